@@ -1,0 +1,326 @@
+#include "adoconn.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include "kelvo_build_settings.h"
+#include "message_seam.h"
+#include "schema.h"
+
+namespace {
+
+const QVariant& NullValue() {
+    static const QVariant null;
+    return null;
+}
+
+QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                sqlite3_column_bytes(stmt, column)));
+        case SQLITE_BLOB:
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                           sqlite3_column_bytes(stmt, column)));
+        default:
+            return QVariant();
+    }
+}
+
+}  // namespace
+
+// ---- CRecordset ----
+
+int CRecordset::GetRecordCount() const {
+    if (!m_data || m_data->columns.isEmpty()) {
+        return 0;
+    }
+    return static_cast<int>(m_data->cells.size() / m_data->columns.size());
+}
+
+QStringList CRecordset::ColumnNames() const { return m_data ? m_data->columns : QStringList(); }
+
+bool CRecordset::IsEOF() const { return m_pos < 0 || m_pos >= GetRecordCount(); }
+
+int CRecordset::ColumnIndex(const QString& column) const {
+    if (!m_data) {
+        return -1;
+    }
+    auto it = m_data->index.constFind(column);
+    if (it != m_data->index.constEnd()) {
+        return it.value();
+    }
+    // Column names are case-insensitive in SQL; accept the same here.
+    for (int i = 0; i < m_data->columns.size(); ++i) {
+        if (m_data->columns[i].compare(column, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const QVariant& CRecordset::At(int row, int column) const {
+    if (!m_data || row < 0 || row >= GetRecordCount() || column < 0 ||
+        column >= m_data->columns.size()) {
+        return NullValue();
+    }
+    return m_data->cells[static_cast<size_t>(row) * m_data->columns.size() + column];
+}
+
+QVariant CRecordset::GetValue(const QString& column) const {
+    return At(m_pos, ColumnIndex(column));
+}
+
+// ---- CADOConn ----
+
+CADOConn::CADOConn() = default;
+
+CADOConn::~CADOConn() { Disconnect(); }
+
+bool CADOConn::Connect(const QString& file) {
+    return Open(file, SQLITE_OPEN_READWRITE, true);
+}
+
+bool CADOConn::ConnectQuietly(const QString& file) {
+    return Open(file, SQLITE_OPEN_READWRITE, false);
+}
+
+bool CADOConn::CreateFile(const QString& file) {
+    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+}
+
+bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
+    Disconnect();
+    m_failures = 0;
+    m_lastError.clear();
+
+    sqlite3* db = nullptr;
+    const QByteArray path = file.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    QString error;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_key(db, kelvo_build::kDatabasePassword,
+                         static_cast<int>(sizeof(kelvo_build::kDatabasePassword) - 1));
+    }
+    // Reading the schema proves the key: a wrong key or a foreign file fails here.
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    }
+    int version = 0;
+    if (error.isEmpty()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "pragma user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        if (version > kSchemaVersion) {
+            error = QStringLiteral("数据库文件%1由更新版本的Kelvo创建，本程序无法打开。").arg(file);
+        }
+    }
+    if (!error.isEmpty()) {
+        sqlite3_close(db);
+        m_lastError = error;
+        ++m_failures;
+        if (showErrors) {
+            Seam().Notice(error, kProgramTitle);
+        }
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    m_db = db;
+    return true;
+}
+
+void CADOConn::FinalizeStatements() {
+    for (auto& entry : m_statements) {
+        sqlite3_finalize(entry.second);
+    }
+    m_statements.clear();
+}
+
+void CADOConn::Disconnect() {
+    FinalizeStatements();
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+void CADOConn::Fail(const QString& message) {
+    ++m_failures;
+    m_lastError = message;
+}
+
+sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
+    if (!m_db) {
+        Fail(QStringLiteral("not connected"));
+        return nullptr;
+    }
+    std::string key = sql.toStdString();
+    auto it = m_statements.find(key);
+    if (it != m_statements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) !=
+        SQLITE_OK) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {  // an empty statement
+        Fail(QStringLiteral("empty statement"));
+        return nullptr;
+    }
+    m_statements.emplace(std::move(key), stmt);
+    return stmt;
+}
+
+bool CADOConn::Bind(sqlite3_stmt* stmt, const QVariantList& params) {
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        Fail(QStringLiteral("parameter count mismatch"));
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& value = params[i];
+        const int slot = i + 1;
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(stmt, slot);
+        } else {
+            switch (value.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Long:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(stmt, slot, value.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, slot, value.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = value.toByteArray();
+                    rc = sqlite3_bind_blob(stmt, slot, bytes.constData(),
+                                           static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray text = value.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt, slot, text.constData(),
+                                           static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            return false;
+        }
+    }
+    return true;
+}
+
+CRecordset CADOConn::Query(const QString& sql, const QVariantList& params) {
+    CRecordset result;
+    sqlite3_stmt* stmt = Prepare(sql);
+    if (!stmt || !Bind(stmt, params)) {
+        return result;
+    }
+    auto data = std::make_shared<CRecordset::Snapshot>();
+    const int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        data->columns << name;
+        if (!data->index.contains(name)) {
+            data->index.insert(name, c);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            data->cells.push_back(ColumnValue(stmt, c));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_reset(stmt);
+        return result;
+    }
+    sqlite3_reset(stmt);
+    result.m_data = std::move(data);
+    return result;
+}
+
+bool CADOConn::Execute(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = Prepare(sql);
+    if (!stmt || !Bind(stmt, params)) {
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    return true;
+}
+
+qint64 CADOConn::Insert(const QString& sql, const QVariantList& params) {
+    if (!Execute(sql, params)) {
+        return -1;
+    }
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+// ---- CTransaction ----
+
+CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
+    m_failuresAtBegin = conn.m_failures;
+    m_active = conn.m_db && conn.Execute(QStringLiteral("begin immediate"));
+}
+
+CTransaction::~CTransaction() {
+    if (m_active) {
+        Rollback();
+    }
+}
+
+void CTransaction::Rollback() {
+    m_active = false;
+    if (m_conn.m_db) {
+        sqlite3_exec(m_conn.m_db, "rollback", nullptr, nullptr, nullptr);
+    }
+}
+
+bool CTransaction::Commit() {
+    if (!m_active) {
+        return false;
+    }
+    if (m_conn.m_failures != m_failuresAtBegin) {
+        Rollback();
+        return false;
+    }
+    m_active = false;
+    if (!m_conn.Execute(QStringLiteral("commit"))) {
+        sqlite3_exec(m_conn.m_db, "rollback", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A snapshot of the rows a query returned (a static cursor): all rows are read
+// at once, the record count is exact and moving never touches the database.
+class CRecordset {
+public:
+    CRecordset() = default;
+
+    // False when the query failed; such a recordset has no rows and no columns.
+    bool IsOpen() const { return m_data != nullptr; }
+    int GetRecordCount() const;
+    QStringList ColumnNames() const;
+
+    bool IsEOF() const;
+    bool IsBOF() const { return m_pos < 0; }
+    int Position() const { return m_pos; }
+    void MoveFirst() { m_pos = 0; }
+    void MoveNext() { ++m_pos; }
+    void MovePrevious() { --m_pos; }
+    void MoveLast() { m_pos = GetRecordCount() - 1; }
+    void Move(int count) { m_pos += count; }
+
+    // Null (an invalid QVariant) for a null value, an unknown column or a
+    // position off the rows.
+    QVariant GetValue(const QString& column) const;
+    bool IsNull(const QString& column) const { return !GetValue(column).isValid(); }
+    QString GetString(const QString& column) const { return GetValue(column).toString(); }
+    qint64 GetInt(const QString& column) const { return GetValue(column).toLongLong(); }
+    double GetDouble(const QString& column) const { return GetValue(column).toDouble(); }
+
+    int ColumnIndex(const QString& column) const;
+    const QVariant& At(int row, int column) const;
+
+private:
+    friend class CADOConn;
+    struct Snapshot {
+        QStringList columns;
+        QHash<QString, int> index;
+        std::vector<QVariant> cells;  // row-major
+    };
+    std::shared_ptr<const Snapshot> m_data;
+    int m_pos = 0;
+};
+
+// The database wrapper: one SQLCipher file keyed with the database password.
+// Every value from outside is bound with '?'; only integers the program
+// computed are formatted into SQL text.
+class CADOConn {
+public:
+    CADOConn();
+    virtual ~CADOConn();
+    CADOConn(const CADOConn&) = delete;
+    CADOConn& operator=(const CADOConn&) = delete;
+
+    // Opens a database file of the working folder (or any path). A missing
+    // file, a wrong key or a file that is not a database shows the engine's
+    // message once and leaves the wrapper unconnected.
+    bool Connect(const QString& file);
+    void Disconnect();
+    bool IsConnected() const { return m_db != nullptr; }
+
+    // A failed query returns a recordset that is not open.
+    CRecordset Query(const QString& sql, const QVariantList& params = {});
+    bool Execute(const QString& sql, const QVariantList& params = {});
+    // Runs an insert and returns the new row's id, or -1 on failure.
+    qint64 Insert(const QString& sql, const QVariantList& params = {});
+
+    // True once any statement has failed since Connect.
+    bool Failed() const { return m_failures > 0; }
+    QString LastError() const { return m_lastError; }
+
+    // Connects without showing any message; for tools and probes.
+    bool ConnectQuietly(const QString& file);
+    // Creates a new, empty, keyed database file (installation creator only).
+    bool CreateFile(const QString& file);
+
+private:
+    friend class CTransaction;
+    bool Open(const QString& file, int flags, bool showErrors);
+    sqlite3_stmt* Prepare(const QString& sql);
+    bool Bind(sqlite3_stmt* stmt, const QVariantList& params);
+    void Fail(const QString& message);
+    void FinalizeStatements();
+
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    int m_failures = 0;
+    QString m_lastError;
+};
+
+// Runs the statements of one operation as a unit: rolls back when it goes out
+// of scope uncommitted, and Commit refuses when a statement failed inside.
+class CTransaction {
+public:
+    explicit CTransaction(CADOConn& conn);
+    ~CTransaction();
+    CTransaction(const CTransaction&) = delete;
+    CTransaction& operator=(const CTransaction&) = delete;
+
+    bool IsActive() const { return m_active; }
+    bool Commit();
+
+private:
+    void Rollback();
+    CADOConn& m_conn;
+    bool m_active = false;
+    int m_failuresAtBegin = 0;
+};

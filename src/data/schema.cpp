@@ -1,0 +1,147 @@
+#include "schema.h"
+
+#include <QFileInfo>
+
+#include "adoconn.h"
+
+namespace {
+
+const char* const kPersonnelSchema = R"sql(
+create table LastPass (系统管理员密码 text, 考试管理员密码 text);
+create table examinee (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
+    职务 text);
+create table ExamArrange (考试号 integer primary key autoincrement, 编号 integer, 考试名称 text,
+    试卷名称 text, 开始时间 text, 结束时间 text, 考试时限 text, 合格分数 text, 时效 text,
+    保存码 text, 备注 text);
+create table JoinExam (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
+    职务 text, 考试号 integer, eid integer, 数字码 integer, 辅助码 integer, 备注 text);
+create table ExamScore (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
+    职务 text, 考试号 integer, 考试名称 text, 试卷名 text, 组卷时间 text, 考试时间 text,
+    考试用时 text, 判断码 text, 数字码 integer, "32位码" text, eid integer);
+create index examinee_person on examinee (部门, 职务, 姓名);
+create index joinexam_person on JoinExam (姓名, 部门, 职务);
+create index joinexam_exam on JoinExam (考试号, 辅助码);
+create index joinexam_number on JoinExam (编号);
+create index examarrange_name on ExamArrange (考试名称);
+create index examscore_exam on ExamScore (考试号);
+create index examscore_person on ExamScore (姓名, 部门, 职务);
+)sql";
+
+const char* const kQuestionsSchema = R"sql(
+create table question (ID integer primary key autoincrement, 编号 integer, 科目 text, 题型 text,
+    题干 text, 答案 text, A text, B text, C text, D text, 难度 text, 对象 text, 图片 integer);
+create table Subject (编号 integer, 科目 text);
+create table exampaper (编号 integer, 名称 text, 科目 text, 科目选项 text, 单选题 text,
+    单选分值 text, 判断题 text, 判断分值 text, 多选题 text, 多选分值 text, 单选题数 integer,
+    判断题数 integer, 多选题数 integer, 单选总分 real, 判断总分 real, 多选总分 real,
+    总题数 integer, 满分 text, 创建时间 text, 备注 text);
+create table testpaper (编号 integer, 名称 text, 科目 text, 科目选项 text, 单选题 text,
+    单选分值 text, 判断题 text, 判断分值 text, 多选题 text, 多选分值 text, 单选题数 integer,
+    判断题数 integer, 多选题数 integer, 单选总分 real, 判断总分 real, 多选总分 real,
+    总题数 integer, 满分 text, 创建时间 text, 备注 text);
+create index question_draw on question (题型, 对象, 难度, 科目);
+create index question_number on question (编号);
+create index exampaper_name on exampaper (名称);
+create index testpaper_name on testpaper (名称);
+)sql";
+
+const char* const kExamSchema = R"sql(
+create table interim (科目 text, 题型 text, 题干 text, 答案 text, A text, B text, C text, D text,
+    难度 text, 对象 text, 图片 integer, 分值 real);
+create table question (编号 integer, 科目 text, 题型 text, 题干 text, 答案 text, A text, B text,
+    C text, D text, 难度 text, 对象 text, 编码号 text, 分值 real, 图片 integer, 备注 text,
+    答题 text);
+create index exam_question_number on question (编号);
+)sql";
+
+}  // namespace
+
+QString DatabaseFileName(DatabaseFile file) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return kPersonnelDb;
+        case DatabaseFile::Questions:
+            return kQuestionsDb;
+        case DatabaseFile::Exam:
+            return kExamDb;
+    }
+    return {};
+}
+
+QString SchemaSql(DatabaseFile file) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return QString::fromUtf8(kPersonnelSchema);
+        case DatabaseFile::Questions:
+            return QString::fromUtf8(kQuestionsSchema);
+        case DatabaseFile::Exam:
+            return QString::fromUtf8(kExamSchema);
+    }
+    return {};
+}
+
+bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error) {
+    if (QFileInfo::exists(path)) {
+        if (error) {
+            *error = QStringLiteral("%1 already exists").arg(path);
+        }
+        return false;
+    }
+    CADOConn conn;
+    if (!conn.CreateFile(path)) {
+        if (error) {
+            *error = conn.LastError();
+        }
+        return false;
+    }
+    CTransaction transaction(conn);
+    for (const QString& statement : SchemaSql(file).split(QLatin1Char(';'))) {
+        if (!statement.trimmed().isEmpty()) {
+            conn.Execute(statement);
+        }
+    }
+    conn.Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion));
+    if (!transaction.Commit()) {
+        if (error) {
+            *error = conn.LastError();
+        }
+        return false;
+    }
+    return true;
+}
+
+int NextPositionNumber(CADOConn& conn, const QString& table) {
+    // Table order is rowid order; the table name is one of ours, never input.
+    CRecordset rs = conn.Query(
+        QStringLiteral("select 编号 from %1 order by rowid desc limit 1").arg(table));
+    if (rs.GetRecordCount() == 0) {
+        return 1;
+    }
+    return static_cast<int>(rs.GetInt(QStringLiteral("编号"))) + 1;
+}
+
+QString CloseGapSql(const QString& table, int deletedNumber) {
+    return QStringLiteral("update %1 set 编号=编号-1 where 编号>%2").arg(table).arg(deletedNumber);
+}
+
+QString CloseBlockGapSql(const QString& table, int count, int lastNumber) {
+    return QStringLiteral("update %1 set 编号=编号-%2 where 编号>%3")
+        .arg(table)
+        .arg(count)
+        .arg(lastNumber);
+}
+
+bool RenumberTable(CADOConn& conn, const QString& table) {
+    // A numbering table keeps this linear on large tables; the table name is
+    // one of ours, never input.
+    conn.Execute(QStringLiteral("drop table if exists temp.kelvo_renumber"));
+    return conn.Execute(QStringLiteral("create temp table kelvo_renumber (n integer primary key, "
+                                       "rid integer unique)")) &&
+           conn.Execute(QStringLiteral("insert into kelvo_renumber (rid) select rowid from %1 "
+                                       "order by rowid")
+                            .arg(table)) &&
+           conn.Execute(QStringLiteral("update %1 set 编号=(select n from kelvo_renumber where "
+                                       "rid=%1.rowid)")
+                            .arg(table)) &&
+           conn.Execute(QStringLiteral("drop table temp.kelvo_renumber"));
+}

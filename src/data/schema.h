@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class CADOConn;
+
+// Each database file records the version of its tables (pragma user_version);
+// a file newer than this program is refused.
+inline constexpr int kSchemaVersion = 1;
+
+// The three database files of the working folder.
+inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
+inline const QString kQuestionsDb = QStringLiteral("questions.mdb");
+inline const QString kExamDb = QStringLiteral("exam.mdb");
+
+enum class DatabaseFile { Personnel, Questions, Exam };
+
+QString DatabaseFileName(DatabaseFile file);
+// The statements that create every table of one file.
+QString SchemaSql(DatabaseFile file);
+// Creates a keyed database file with its tables and schema version. False
+// (with a reason) when the file exists already or cannot be written.
+bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error);
+
+// ---- Position numbers (编号 kept 1..N in table order) ----
+
+// The 编号 a new row of the table takes: the last row's 编号 plus 1, or 1.
+int NextPositionNumber(CADOConn& conn, const QString& table);
+// "update <table> set 编号=编号-1 where 编号><n>" after deleting row n.
+QString CloseGapSql(const QString& table, int deletedNumber);
+// "update <table> set 编号=编号-<k> where 编号><m>" after deleting a block of k
+// rows that ended at number m.
+QString CloseBlockGapSql(const QString& table, int count, int lastNumber);
+// Renumbers the whole table 1, 2, 3 ... in table order with one statement.
+bool RenumberTable(CADOConn& conn, const QString& table);
+
+// ---- Duplicate removal (the row with the smallest ID of each group stays) ----
+
+inline const QString kRemoveDuplicateExamineesSql = QStringLiteral(
+    "delete from  examinee where id not in(select min(id) from examinee group by 姓名,职务,部门)");
+inline const QString kRemoveDuplicateQuestionsSql = QStringLiteral(
+    "delete from  question where id not in(select min(id) from question group by "
+    "科目,题型,题干,答案,A,B,C,D,对象)");
+// Used by exam creation.
+inline const QString kRemoveDuplicateParticipantsOnCreateSql = QStringLiteral(
+    "delete from  JoinExam where id not in(select min(id) from JoinExam group by "
+    "姓名,部门,职务,考试号)");
+// Used by the exam entry query.
+inline const QString kRemoveDuplicateParticipantsOnEntrySql = QStringLiteral(
+    "delete from  JoinExam where id not in(select min(id) from JoinExam group by "
+    "姓名,职务,部门,考试号)");

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+
+// MD5 digest of the text's GBK bytes as 32 upper-case hexadecimal digits.
+QString MD5Hex(const QString& text);
+
+// Text form of a double column value: plain decimal without trailing zeros
+// (2 for 2.0, 2.5 for 2.5).
+QString PlainNumberText(double value);
+
+// ---- Participants (JoinExam) ----
+
+// 数字码: participant addend + eid × ID.
+qint64 ParticipantNumber(qint64 eid, qint64 rowId);
+// 辅助码: ID + taken addend.
+qint64 TakenMark(qint64 rowId);
+bool IsTakenMarkOf(qint64 takenMark, qint64 rowId);
+// 备注: MD5Hex(姓名 + 考试号 + 数字码 + 辅助码); takenMarkText is empty while
+// the exam is not taken.
+QString ParticipantSeal(const QString& name, qint64 examNo, qint64 participantNumber,
+                        const QString& takenMarkText);
+
+// ---- Arranged exams (ExamArrange) ----
+
+// 备注: MD5Hex(考试名称 + 开始时间 + 结束时间 + 时效), 时效 empty while open.
+QString ArrangementSeal(const QString& examName, const QString& start, const QString& end,
+                        const QString& status);
+// 保存码: MD5Hex(考试名称 + count text + number of participants who have taken it).
+QString CountCode(const QString& examName, qint64 takenCount);
+
+// ---- Papers (exampaper, testpaper) ----
+
+struct PaperSealFields {
+    QString name;           // 名称
+    QString mode;           // 科目选项
+    QString singleRule;     // 单选题
+    QString singlePoints;   // 单选分值
+    QString judgeRule;      // 判断题
+    QString judgePoints;    // 判断分值
+    QString multiRule;      // 多选题
+    QString multiPoints;    // 多选分值
+    QString subject;        // 科目
+    QString totalCount;     // 总题数, decimal text
+    QString fullScore;      // 满分
+    QString createdAt;      // 创建时间
+};
+QString PaperSeal(const PaperSealFields& fields);
+
+// ---- The exam's question table (exam.mdb) ----
+
+// 备注: MD5Hex(分值 in plain form + 编码号).
+QString QuestionSeal(double points, const QString& answerCode);
+
+// ---- Results (ExamScore) ----
+
+// 判断码: score × multiplier + addend, "%.1f".
+QString CodedScore(double score);
+// The score back from a 判断码 text.
+double DecodeScore(const QString& codedScore);
+// 数字码: pass addend + ID when passed, pass addend − ID when failed.
+qint64 PassCode(qint64 rowId, bool passed);
+enum class PassVerdict { Passed, Failed, Tampered };
+PassVerdict ReadPassCode(qint64 passCode, qint64 rowId);
+
+struct ResultSealFields {
+    QString codedScore;   // 判断码
+    QString name;         // 姓名
+    qint64 rowId = 0;     // ID
+    QString department;   // 部门
+    QString job;          // 职务
+    QString paperName;    // 试卷名
+    QString paperTime;    // 组卷时间
+    QString examName;     // 考试名称
+    QString examTime;     // 考试时间
+    QString timeUsed;     // 考试用时
+    qint64 passCode = 0;  // 数字码
+};
+// 32位码: MD5Hex(result prefix + 判断码 + 姓名 + ID + 部门 + 职务 + 试卷名 + 组卷时间
+// + 考试名称 + 考试时间 + 考试用时 + 数字码).
+QString ResultSeal(const ResultSealFields& fields);
+
+// ---- Answer codes ----
+
+// True for one of the fifteen answer values ("A" … "CD", letters in order).
+bool IsAnswerValue(const QString& answer);
+// Ten digits R1 K1 R2 K2 R3 for an answer value; empty for any other text.
+QString EncodeAnswer(const QString& answer);
+// The answer value whose key sits at positions 3-4 and 7-8; empty otherwise.
+QString DecodeAnswer(const QString& code);
+// "10" … "99".
+QString RandomTwoDigits();
+
+// ---- Tamper stop ----
+
+// Shows the message in the self-closing box for the given seconds (title
+// "Kelvo提示"), then ends the program with code 0. Callers return at once.
+void TamperStop(const QString& message, int seconds);
+// The same with a plain OK box instead of the self-closing one.
+void TamperStopWithBox(const QString& message);
+
+inline const QString kDatabaseTamperedText = QStringLiteral("数据库已被篡改,将退出程序！");
+inline const QString kPaperTamperedText = QStringLiteral("试卷已被篡改,将退出程序！");
+inline const QString kExamSheetTamperedText = QStringLiteral("考卷已被篡改,将退出程序！");
+inline const QString kDataDamagedText = QStringLiteral("数据已被人为损坏，将退出程序！");

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+// The settings file of the working folder: departments, their jobs and the
+// objects (target groups of questions), in private-profile (INI) form, GBK.
+inline const QString kSettingsPath = QStringLiteral(".//kelvoconf.ini");
+
+// Private-profile semantics: section and key names match without regard to
+// case, a missing file reads as empty, values are cut to 259 characters, and
+// keys keep their order.
+class ProfileFile {
+public:
+    explicit ProfileFile(QString path = kSettingsPath);
+
+    QString GetString(const QString& section, const QString& key,
+                      const QString& defaultValue = QString()) const;
+    int GetInt(const QString& section, const QString& key, int defaultValue) const;
+
+    void SetString(const QString& section, const QString& key, const QString& value);
+    void DeleteSection(const QString& section);
+    QStringList SectionNames() const;
+
+    // Writes the file in GBK; false when it cannot be written.
+    bool Save() const;
+
+private:
+    struct Line {
+        QString key;  // empty for a comment or blank line
+        QString text; // the value, or the raw comment line
+    };
+    struct Section {
+        QString name;
+        std::vector<Line> lines;
+    };
+    const Section* FindSection(const QString& name) const;
+    Section* FindSection(const QString& name);
+
+    QString m_path;
+    std::vector<Line> m_preamble;
+    std::vector<Section> m_sections;
+};
+
+QStringList ReadDepartments(const QString& path = kSettingsPath);
+// Jobs of the department at 0-based position k of ReadDepartments.
+QStringList ReadJobs(int departmentIndex, const QString& path = kSettingsPath);
+// The non-empty values of name1 … name<keyCount> of section "object".
+QStringList ReadObjects(int keyCount, const QString& path = kSettingsPath);
+// name1 … name4 as stored, empty ones included.
+std::array<QString, 4> ReadObjectSlots(const QString& path = kSettingsPath);
+
+struct DepartmentNode {
+    QString name;
+    QStringList jobs;
+};
+
+// Rewrites the organisation. With no department it shows "请添加部门或岗位！"
+// and leaves the file untouched (false).
+bool WriteOrganisation(const std::vector<DepartmentNode>& departments,
+                       const QString& path = kSettingsPath);
+
+// Stores the four object edits and returns name1 … name4 as read back. An
+// empty first edit shows "第一个对象不能为空！" and writes nothing.
+std::array<QString, 4> WriteObjects(const std::array<QString, 4>& edits,
+                                    const QString& path = kSettingsPath);
