@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QDialog;
+class QPainter;
+class QTableWidget;
+class QWidget;
+
+// ---- Pictures (compiled in, found by number) ----
+
+enum PictureNumber {
+    kLoginBackground = 161,
+    kLoginButtonFace = 159,
+    kTakeExamButtonFace = 154,
+    kExitButtonFace = 155,
+    kAboutButtonFace = 234,
+    kBadgePicture = 162,
+    kWatermarkPicture = 185,
+    kAnsweredBarPicture = 182,
+    kRightMarkPicture = 167,
+    kWrongMarkPicture = 168,
+    kScoreSheetPage = 232,
+    kScoreSheetStamp = 233,
+    kToolbarStrip = 209,
+    kBackArrowPicture = 227,
+    kFloppyPicture = 228,
+};
+
+// Loads picture `number` of the given type ("PNG" or "BITMAP"; both are kept as
+// PNG). False, with the image left empty, when there is no such picture.
+bool LoadPngResource(int number, const QString& type, QImage* image);
+// Draws a picture at its natural size, or scaled into a rectangle; a missing
+// picture draws nothing.
+void DrawPicture(QPainter& painter, int number, QPoint at);
+void DrawPicture(QPainter& painter, int number, const QRect& target);
+
+// ---- Small shared behaviour ----
+
+// Makes Enter and Escape do nothing on a main screen.
+void InstallEnterEscapeFilter(QDialog* screen);
+
+// The one list look: report view, full-row selection, grid lines, centred
+// columns. checkColumn >= 0 makes that column hold a check box per row.
+void ApplyListLook(QTableWidget* list, int checkColumn = -1);
+// Adds a row of texts; a check box goes into the look's check column, unchecked.
+int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn = -1);
+bool IsRowChecked(const QTableWidget* list, int row, int checkColumn = 0);
+void SetRowChecked(QTableWidget* list, int row, bool checked, int checkColumn = 0);
+
+// Self-closing notice (CMyMsgDlg through the message seam).
+void ShowTimedMessage(const QString& text, const QString& caption, int seconds);
+
+// The About message of the login screen.
+void ShowAboutMessage();
+
+// The application font and palette shared by every screen.
+void ApplyApplicationLook();

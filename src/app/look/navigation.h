@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class QDialog;
+
+// Every main screen of the program. Subsystems name the next screen by its id;
+// the application's screen loop builds it, so no subsystem includes another's
+// screens.
+enum class ScreenId {
+    None,
+    Login,             // CLogin
+    Admin,             // CAdmin
+    ExamManager,       // CExamManager
+    QuestionBank,      // CExamPaper
+    Settings,          // CVariouSet
+    PaperManagement,   // CTestManage
+    PaperComposition,  // CSetPaper
+    ExamManagement,    // CExamManagement
+    ExamCreation,      // CCreateExam
+    ScoreQuery,        // CCheckScore
+    ScoreSheet,        // CScoreMap
+    ExamEntry,         // CExamLogin
+    ExamTaking,        // CKelvoDlg
+    ScoreReport,       // CReport
+    AnswerReview,      // CSeeAchievement
+};
+
+struct ScreenRequest {
+    ScreenId id = ScreenId::None;
+    QVariantMap args;
+};
+
+// The navigation step: ends the current screen with OK and names the next one,
+// which the loop shows as a fresh instance.
+void GoToScreen(QDialog* current, ScreenId next, const QVariantMap& args = {});
+// What a finished screen asked for; None when it was simply closed, which ends
+// the program.
+ScreenRequest NextScreenOf(const QDialog* screen);
+
+// The exit step of every "退出": ends the process at once with code 0.
+void OnExitProgram();
+
+// Screens register a factory under their id; the loop creates them from here.
+using ScreenFactory = std::function<std::unique_ptr<QDialog>(const QVariantMap& args)>;
+void RegisterScreen(ScreenId id, ScreenFactory factory);
+bool IsScreenAvailable(ScreenId id);
+std::unique_ptr<QDialog> CreateScreen(const ScreenRequest& request);
+
+// Runs screens one at a time, starting with the given one, until a screen ends
+// without naming another. Returns the number of screens shown.
+int RunScreenLoop(ScreenRequest first);

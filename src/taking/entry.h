@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "exam_ticket.h"
+
+// One row of the entry screen's exam list.
+struct OpenExam {
+    qint64 examNo = 0;
+    QString examName;
+    QString start;
+    QString end;
+};
+
+struct EntryQueryResult {
+    // True when a broken seal ended the program (the tamper stop ran).
+    bool stopped = false;
+    std::vector<OpenExam> exams;
+};
+
+// The query of the entry screen: removes duplicate participants, verifies every
+// participant and arrangement seal, ends exams whose end has passed, verifies
+// the count code of each exam offered and lists the examinee's open, untaken
+// exams whose start has come. Inputs are assumed non-empty (the screen checks).
+EntryQueryResult QueryOpenExams(const QString& name, const QString& department,
+                                const QString& job, const QDateTime& now);
+
+enum class EnterResult {
+    Entered,       // the exam's question table is built; ticket filled
+    NoExams,       // ExamArrange is empty: nothing happens
+    PaperMissing,  // "找不到本次考试的试卷！" was shown
+    NothingDrawn,  // the paper drew no question: the screen stays
+    Stopped,       // a broken paper seal or a bank shortage ended the program
+    Failed,        // a database error; nothing was changed
+};
+
+// Entering an exam: reads the arrangement and the participant row, verifies the
+// paper's seals, draws the questions and builds the exam's question table.
+EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
+                      const QString& department, const QString& job, ExamTicket* ticket);
+
+// Date-time of an exam's 开始时间 / 结束时间 text ("yyyy/MM/dd HH:mm"); invalid
+// when the text does not read as one.
+QDateTime ParseExamTime(const QString& text);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include "exam_ticket.h"
+
+struct GradeOutcome {
+    bool stopped = false;  // a broken question seal ended the program
+    bool failed = false;   // a database error; nothing was recorded
+    double score = 0;
+    bool passed = false;
+    QString examTime;  // "%Y/%m/%d  %X"
+    QString timeUsed;  // "%02dh%02dm%02ds"
+};
+
+// Grades the exam's question table and records the result in one transaction:
+// the taken mark and participant seal, the result row with its pass code and
+// seal, and the renewed count code. The answer on screen must already be stored.
+// usedSeconds is the time limit in seconds minus the seconds remaining (for an
+// exam without a valid limit, the seconds since the start).
+GradeOutcome GradeAndRecord(const ExamTicket& ticket, int usedSeconds, const QDateTime& now);
+
+// "%02dh%02dm%02ds" of a number of seconds.
+QString TimeUsedText(int seconds);
+// Minutes of a time limit text; 0 when it is not a positive whole number, in
+// which case the exam runs without a countdown and ends only by submission.
+int TimeLimitMinutes(const QString& timeLimit);
