@@ -21,13 +21,12 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, column));
         case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                sqlite3_column_bytes(stmt, column)));
-        case SQLITE_BLOB:
             return QVariant(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                           sqlite3_column_bytes(stmt, column)));
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                  sqlite3_column_bytes(stmt, column)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                       sqlite3_column_bytes(stmt, column)));
         default:
             return QVariant();
     }
@@ -44,9 +43,13 @@ int CRecordset::GetRecordCount() const {
     return static_cast<int>(m_data->cells.size() / m_data->columns.size());
 }
 
-QStringList CRecordset::ColumnNames() const { return m_data ? m_data->columns : QStringList(); }
+QStringList CRecordset::ColumnNames() const {
+    return m_data ? m_data->columns : QStringList();
+}
 
-bool CRecordset::IsEOF() const { return m_pos < 0 || m_pos >= GetRecordCount(); }
+bool CRecordset::IsEOF() const {
+    return m_pos < 0 || m_pos >= GetRecordCount();
+}
 
 int CRecordset::ColumnIndex(const QString& column) const {
     if (!m_data) {
@@ -81,7 +84,9 @@ QVariant CRecordset::GetValue(const QString& column) const {
 
 CADOConn::CADOConn() = default;
 
-CADOConn::~CADOConn() { Disconnect(); }
+CADOConn::~CADOConn() {
+    Disconnect();
+}
 
 bool CADOConn::Connect(const QString& file) {
     return Open(file, SQLITE_OPEN_READWRITE, true);

@@ -36,7 +36,9 @@ std::unique_ptr<MessageSeam>& Slot() {
 
 }  // namespace
 
-MessageSeam& Seam() { return *Slot(); }
+MessageSeam& Seam() {
+    return *Slot();
+}
 
 std::unique_ptr<MessageSeam> InstallMessageSeam(std::unique_ptr<MessageSeam> seam) {
     std::unique_ptr<MessageSeam> previous = std::move(Slot());

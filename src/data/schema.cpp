@@ -112,8 +112,8 @@ bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error) 
 
 int NextPositionNumber(CADOConn& conn, const QString& table) {
     // Table order is rowid order; the table name is one of ours, never input.
-    CRecordset rs = conn.Query(
-        QStringLiteral("select 编号 from %1 order by rowid desc limit 1").arg(table));
+    CRecordset rs =
+        conn.Query(QStringLiteral("select 编号 from %1 order by rowid desc limit 1").arg(table));
     if (rs.GetRecordCount() == 0) {
         return 1;
     }

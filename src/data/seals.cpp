@@ -34,13 +34,17 @@ QString MD5Hex(const QString& text) {
         QCryptographicHash::hash(ToGbk(text), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-QString PlainNumberText(double value) { return QString::number(value, 'g', 15); }
+QString PlainNumberText(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 qint64 ParticipantNumber(qint64 eid, qint64 rowId) {
     return kelvo_build::kParticipantAddend + eid * rowId;
 }
 
-qint64 TakenMark(qint64 rowId) { return rowId + kelvo_build::kTakenAddend; }
+qint64 TakenMark(qint64 rowId) {
+    return rowId + kelvo_build::kTakenAddend;
+}
 
 bool IsTakenMarkOf(qint64 takenMark, qint64 rowId) {
     return takenMark - rowId == kelvo_build::kTakenAddend;
@@ -58,8 +62,7 @@ QString ArrangementSeal(const QString& examName, const QString& start, const QSt
 }
 
 QString CountCode(const QString& examName, qint64 takenCount) {
-    return MD5Hex(examName + QLatin1String(kelvo_build::kCountText) +
-                  QString::number(takenCount));
+    return MD5Hex(examName + QLatin1String(kelvo_build::kCountText) + QString::number(takenCount));
 }
 
 QString PaperSeal(const PaperSealFields& f) {
@@ -101,7 +104,9 @@ QString ResultSeal(const ResultSealFields& f) {
                   f.examName + f.examTime + f.timeUsed + QString::number(f.passCode));
 }
 
-bool IsAnswerValue(const QString& answer) { return AnswerIndex(answer) >= 0; }
+bool IsAnswerValue(const QString& answer) {
+    return AnswerIndex(answer) >= 0;
+}
 
 QString EncodeAnswer(const QString& answer) {
     const int index = AnswerIndex(answer);
@@ -109,8 +114,7 @@ QString EncodeAnswer(const QString& answer) {
         return {};
     }
     const QString key = QLatin1String(kelvo_build::kAnswerKeys[index]);
-    return RandomTwoDigits() + key.left(2) + RandomTwoDigits() + key.mid(2, 2) +
-           RandomTwoDigits();
+    return RandomTwoDigits() + key.left(2) + RandomTwoDigits() + key.mid(2, 2) + RandomTwoDigits();
 }
 
 QString DecodeAnswer(const QString& code) {

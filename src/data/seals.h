@@ -32,18 +32,18 @@ QString CountCode(const QString& examName, qint64 takenCount);
 // ---- Papers (exampaper, testpaper) ----
 
 struct PaperSealFields {
-    QString name;           // 名称
-    QString mode;           // 科目选项
-    QString singleRule;     // 单选题
-    QString singlePoints;   // 单选分值
-    QString judgeRule;      // 判断题
-    QString judgePoints;    // 判断分值
-    QString multiRule;      // 多选题
-    QString multiPoints;    // 多选分值
-    QString subject;        // 科目
-    QString totalCount;     // 总题数, decimal text
-    QString fullScore;      // 满分
-    QString createdAt;      // 创建时间
+    QString name;          // 名称
+    QString mode;          // 科目选项
+    QString singleRule;    // 单选题
+    QString singlePoints;  // 单选分值
+    QString judgeRule;     // 判断题
+    QString judgePoints;   // 判断分值
+    QString multiRule;     // 多选题
+    QString multiPoints;   // 多选分值
+    QString subject;       // 科目
+    QString totalCount;    // 总题数, decimal text
+    QString fullScore;     // 满分
+    QString createdAt;     // 创建时间
 };
 QString PaperSeal(const PaperSealFields& fields);
 

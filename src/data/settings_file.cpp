@@ -11,7 +11,9 @@ namespace {
 constexpr int kValueBufferChars = 260;
 const QString kMissing = QStringLiteral("没找到信息");
 
-QString DepartmentSection(int oneBased) { return QStringLiteral("department%1").arg(oneBased); }
+QString DepartmentSection(int oneBased) {
+    return QStringLiteral("department%1").arg(oneBased);
+}
 
 }  // namespace
 
@@ -177,7 +179,8 @@ QStringList ReadObjects(int keyCount, const QString& path) {
     const ProfileFile file(path);
     QStringList objects;
     for (int k = 1; k <= keyCount; ++k) {
-        const QString value = file.GetString(QStringLiteral("object"), QStringLiteral("name%1").arg(k));
+        const QString value =
+            file.GetString(QStringLiteral("object"), QStringLiteral("name%1").arg(k));
         if (!value.isEmpty()) {
             objects << value;
         }

@@ -29,8 +29,8 @@ public:
 
 private:
     struct Line {
-        QString key;  // empty for a comment or blank line
-        QString text; // the value, or the raw comment line
+        QString key;   // empty for a comment or blank line
+        QString text;  // the value, or the raw comment line
     };
     struct Section {
         QString name;

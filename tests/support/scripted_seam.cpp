@@ -67,4 +67,6 @@ ScopedScriptedSeam::ScopedScriptedSeam() {
     m_previous = InstallMessageSeam(std::move(seam));
 }
 
-ScopedScriptedSeam::~ScopedScriptedSeam() { InstallMessageSeam(std::move(m_previous)); }
+ScopedScriptedSeam::~ScopedScriptedSeam() {
+    InstallMessageSeam(std::move(m_previous));
+}

@@ -16,4 +16,6 @@ TempInstallation::TempInstallation() {
     m_valid = QDir::setCurrent(m_dir.path());
 }
 
-TempInstallation::~TempInstallation() { QDir::setCurrent(m_previousDir); }
+TempInstallation::~TempInstallation() {
+    QDir::setCurrent(m_previousDir);
+}

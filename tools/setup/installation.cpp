@@ -18,12 +18,14 @@ bool FillLastPass(const QString& path, QString* error) {
         *error = conn.LastError();
         return false;
     }
-    const auto sys = PasswordHashes(AdminRole::SystemAdmin, InitialPassword(AdminRole::SystemAdmin));
+    const auto sys =
+        PasswordHashes(AdminRole::SystemAdmin, InitialPassword(AdminRole::SystemAdmin));
     const auto exam = PasswordHashes(AdminRole::ExamAdmin, InitialPassword(AdminRole::ExamAdmin));
     CTransaction transaction(conn);
     for (size_t i = 0; i < sys.size(); ++i) {
-        conn.Execute(QStringLiteral("insert into LastPass (系统管理员密码, 考试管理员密码) values (?, ?)"),
-                     {sys[i], exam[i]});
+        conn.Execute(
+            QStringLiteral("insert into LastPass (系统管理员密码, 考试管理员密码) values (?, ?)"),
+            {sys[i], exam[i]});
     }
     if (!transaction.Commit()) {
         *error = conn.LastError();
@@ -41,12 +43,17 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
         error = &ignored;
     }
     QDir target(dir);
-    const QStringList owned = {kPersonnelDb, kQuestionsDb, kExamDb, QStringLiteral("QuestionMap"),
-                               QLatin1String(kTemplates[0]), QLatin1String(kTemplates[1])};
+    const QStringList owned = {kPersonnelDb,
+                               kQuestionsDb,
+                               kExamDb,
+                               QStringLiteral("QuestionMap"),
+                               QLatin1String(kTemplates[0]),
+                               QLatin1String(kTemplates[1])};
     for (const QString& name : owned) {
         if (QFileInfo::exists(target.filePath(name))) {
-            *error = QStringLiteral("%1 already holds an installation (%2 exists); nothing was "
-                                    "changed")
+            *error = QStringLiteral(
+                         "%1 already holds an installation (%2 exists); nothing was "
+                         "changed")
                          .arg(QDir::toNativeSeparators(target.absolutePath()), name);
             return {};
         }
@@ -57,7 +64,8 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
     }
 
     QStringList made;
-    for (DatabaseFile file : {DatabaseFile::Personnel, DatabaseFile::Questions, DatabaseFile::Exam}) {
+    for (DatabaseFile file :
+         {DatabaseFile::Personnel, DatabaseFile::Questions, DatabaseFile::Exam}) {
         const QString path = target.filePath(DatabaseFileName(file));
         if (!CreateDatabaseFile(path, file, error)) {
             return {};
@@ -78,8 +86,8 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
             *error = QStringLiteral("cannot write %1").arg(path);
             return {};
         }
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
+        QFile::setPermissions(
+            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         made << path;
     }
     return made;

@@ -1,0 +1,232 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include "data/adoconn.h"
+#include "data/schema.h"
+#include "scripted_seam.h"
+#include "temp_installation.h"
+
+namespace {
+
+// A database file keyed with some other password than the program's.
+void CreateForeignKeyedFile(const QString& path) {
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK);
+    sqlite3_key(db, "not-the-password", 16);
+    QCOMPARE(sqlite3_exec(db, "create table t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+int CountRows(CADOConn& conn, const QString& table) {
+    return conn.Query(QStringLiteral("select * from %1").arg(table)).GetRecordCount();
+}
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedFilesShowTheEngineMessageOnce_data();
+    void refusedFilesShowTheEngineMessageOnce();
+    void failedStatementRollsTheWholeOperationBack();
+    void uncommittedTransactionRollsBackAtScopeEnd();
+    void twoRecordsetsFromOneWrapper();
+    void recordsetMovesAndNulls();
+    void sealedTextReadsBackByteForByte();
+    void insertReturnsTheNewId();
+    void newerSchemaIsRefused();
+    void positionNumbers();
+};
+
+void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("wrong key") << "wrongkey";
+    QTest::newRow("not a database") << "garbage";
+}
+
+void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("personnel.mdb"));
+    if (kind == QLatin1String("wrongkey")) {
+        CreateForeignKeyedFile(path);
+    } else if (kind == QLatin1String("garbage")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    ScopedScriptedSeam seam;
+    CADOConn conn;
+    QVERIFY(!conn.Connect(path));
+    QVERIFY(!conn.IsConnected());
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QCOMPARE(seam->shown[0].title, QStringLiteral("Kelvo"));
+    QVERIFY(!seam->shown[0].text.isEmpty());
+
+    // The operation goes no further: nothing opens, nothing is written.
+    QVERIFY(!conn.Query(QStringLiteral("select * from sqlite_master")).IsOpen());
+    QVERIFY(!conn.Execute(QStringLiteral("create table y (x)")));
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+}
+
+void TestDatabase::failedStatementRollsTheWholeOperationBack() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    {
+        CTransaction transaction(conn);
+        QVERIFY(conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, ?)"),
+                             {QStringLiteral("张三")}));
+        QVERIFY(!conn.Execute(QStringLiteral("insert into nosuchtable values (1)")));
+        QVERIFY(conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (2, ?)"),
+                             {QStringLiteral("李四")}));
+        QVERIFY(!transaction.Commit());
+    }
+    QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 0);
+}
+
+void TestDatabase::uncommittedTransactionRollsBackAtScopeEnd() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    {
+        CTransaction transaction(conn);
+        conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, 'x')"));
+    }
+    QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 0);
+    {
+        CTransaction transaction(conn);
+        conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, 'x')"));
+        QVERIFY(transaction.Commit());
+    }
+    QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 1);
+}
+
+void TestDatabase::twoRecordsetsFromOneWrapper() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    CRecordset passwords = conn.Query(QStringLiteral("select * from LastPass"));
+    conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, ?)"),
+                 {QStringLiteral("王五")});
+    CRecordset examinees = conn.Query(QStringLiteral("select * from examinee"));
+    QCOMPARE(passwords.GetRecordCount(), 3);
+    QCOMPARE(examinees.GetRecordCount(), 1);
+    passwords.MoveLast();
+    QCOMPARE(passwords.GetString(QStringLiteral("系统管理员密码")).size(), 32);
+    QCOMPARE(examinees.GetString(QStringLiteral("姓名")), QStringLiteral("王五"));
+    conn.Disconnect();
+    // Snapshots outlive the connection.
+    QCOMPARE(examinees.GetString(QStringLiteral("姓名")), QStringLiteral("王五"));
+}
+
+void TestDatabase::recordsetMovesAndNulls() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    for (int i = 1; i <= 3; ++i) {
+        conn.Execute(QStringLiteral("insert into ExamArrange (编号, 考试名称) values (?, ?)"),
+                     {i, QStringLiteral("考试%1").arg(i)});
+    }
+    CRecordset rs = conn.Query(QStringLiteral("select * from ExamArrange order by 考试号"));
+    QCOMPARE(rs.GetRecordCount(), 3);
+    QVERIFY(rs.ColumnNames().contains(QStringLiteral("时效")));
+    QVERIFY(rs.IsNull(QStringLiteral("时效")));
+    QVERIFY(!rs.GetValue(QStringLiteral("时效")).isValid());
+    QCOMPARE(rs.GetInt(QStringLiteral("编号")), 1);
+    rs.Move(1);
+    QCOMPARE(rs.GetString(QStringLiteral("考试名称")), QStringLiteral("考试2"));
+    rs.MoveNext();
+    QVERIFY(!rs.IsEOF());
+    rs.MoveNext();
+    QVERIFY(rs.IsEOF());
+    QVERIFY(!rs.GetValue(QStringLiteral("考试名称")).isValid());
+    rs.MoveFirst();
+    QCOMPARE(rs.GetString(QStringLiteral("考试名称")), QStringLiteral("考试1"));
+    QVERIFY(!rs.GetValue(QStringLiteral("no such column")).isValid());
+}
+
+void TestDatabase::sealedTextReadsBackByteForByte() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kQuestionsDb));
+    conn.Execute(
+        QStringLiteral("insert into exampaper (编号, 满分, 单选分值, 总题数) values (1, ?, ?, ?)"),
+        {QStringLiteral("20.0"), QStringLiteral("2.0"), QStringLiteral("10")});
+    CRecordset rs = conn.Query(QStringLiteral("select * from exampaper"));
+    QCOMPARE(rs.GetString(QStringLiteral("满分")), QStringLiteral("20.0"));
+    QCOMPARE(rs.GetString(QStringLiteral("单选分值")), QStringLiteral("2.0"));
+    // 总题数 is an integer column: the text written converts on storing.
+    QCOMPARE(rs.GetValue(QStringLiteral("总题数")).typeId(), int(QMetaType::LongLong));
+    QCOMPARE(rs.GetInt(QStringLiteral("总题数")), 10);
+}
+
+void TestDatabase::insertReturnsTheNewId() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    const qint64 first = conn.Insert(QStringLiteral("insert into JoinExam (编号) values (1)"));
+    const qint64 second = conn.Insert(QStringLiteral("insert into JoinExam (编号) values (2)"));
+    QVERIFY(first > 0);
+    QCOMPARE(second, first + 1);
+    CRecordset rs = conn.Query(QStringLiteral("select MAX(ID) as vID from JoinExam"));
+    QCOMPARE(rs.GetInt(QStringLiteral("vID")), second);
+    QCOMPARE(conn.Insert(QStringLiteral("insert into nosuch values (1)")), qint64(-1));
+}
+
+void TestDatabase::newerSchemaIsRefused() {
+    TempInstallation inst;
+    {
+        CADOConn conn;
+        QVERIFY(conn.Connect(kExamDb));
+        QVERIFY(conn.Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion + 1)));
+    }
+    ScopedScriptedSeam seam;
+    CADOConn conn;
+    QVERIFY(!conn.Connect(kExamDb));
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QVERIFY(seam->LastText().contains(kExamDb));
+}
+
+void TestDatabase::positionNumbers() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    QCOMPARE(NextPositionNumber(conn, QStringLiteral("examinee")), 1);
+    for (const char* name : {"甲", "乙", "丙", "丁", "戊"}) {
+        conn.Execute(
+            QStringLiteral("insert into examinee (编号, 姓名) values (?, ?)"),
+            {NextPositionNumber(conn, QStringLiteral("examinee")), QString::fromUtf8(name)});
+    }
+    conn.Execute(QStringLiteral("delete from examinee where 编号=2"));
+    conn.Execute(CloseGapSql(QStringLiteral("examinee"), 2));
+    CRecordset rs = conn.Query(QStringLiteral("select 编号, 姓名 from examinee order by ID"));
+    QStringList seen;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        seen << QStringLiteral("%1%2")
+                    .arg(rs.GetInt(QStringLiteral("编号")))
+                    .arg(rs.GetString(QStringLiteral("姓名")));
+    }
+    QCOMPARE(seen, QStringList({"1甲", "2丙", "3丁", "4戊"}));
+
+    conn.Execute(QStringLiteral("update examinee set 编号=编号*10"));
+    QVERIFY(RenumberTable(conn, QStringLiteral("examinee")));
+    rs = conn.Query(QStringLiteral("select 编号 from examinee order by ID"));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(rs.At(i, 0).toInt(), i + 1);
+    }
+    QCOMPARE(NextPositionNumber(conn, QStringLiteral("examinee")), 5);
+    QCOMPARE(CloseBlockGapSql(QStringLiteral("JoinExam"), 3, 7),
+             QStringLiteral("update JoinExam set 编号=编号-3 where 编号>7"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

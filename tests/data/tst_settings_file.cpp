@@ -1,0 +1,172 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/gbk.h"
+#include "data/settings_file.h"
+#include "scripted_seam.h"
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+}  // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void missingFileReadsAsEmpty();
+    void emptyTreeIsRefused();
+    void organisationIsWrittenInTreeOrder();
+    void shrinkingTheTreeLeavesNoOldSection();
+    void readsFollowPrivateProfileRules_data();
+    void readsFollowPrivateProfileRules();
+    void objects_data();
+    void objects();
+    void fileIsGbkOnDisk();
+
+private:
+    QString Path() const { return m_dir->filePath(QStringLiteral("kelvoconf.ini")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettingsFile::missingFileReadsAsEmpty() {
+    QVERIFY(ReadDepartments(Path()).isEmpty());
+    QVERIFY(ReadJobs(0, Path()).isEmpty());
+    QVERIFY(ReadObjects(4, Path()).isEmpty());
+    QCOMPARE(ReadObjectSlots(Path())[0], QString());
+    QVERIFY(!QFile::exists(Path()));
+}
+
+void TestSettingsFile::emptyTreeIsRefused() {
+    ScopedScriptedSeam seam;
+    QVERIFY(!WriteOrganisation({}, Path()));
+    QCOMPARE(seam->LastText(), QStringLiteral("请添加部门或岗位！"));
+    QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
+    QVERIFY(!QFile::exists(Path()));
+}
+
+void TestSettingsFile::organisationIsWrittenInTreeOrder() {
+    QVERIFY(WriteOrganisation({{"A", {"x", "y"}}, {"B", {}}}, Path()));
+    const ProfileFile file(Path());
+    QCOMPARE(file.GetString("INFO", "Count"), QStringLiteral("2"));
+    QCOMPARE(file.GetString("department1", "name"), QStringLiteral("A"));
+    QCOMPARE(file.GetString("department1", "number"), QStringLiteral("2"));
+    QCOMPARE(file.GetString("department1", "job1"), QStringLiteral("x"));
+    QCOMPARE(file.GetString("department1", "job2"), QStringLiteral("y"));
+    QCOMPARE(file.GetString("department2", "name"), QStringLiteral("B"));
+    QCOMPARE(file.GetString("department2", "number", "absent"), QStringLiteral("absent"));
+    QCOMPARE(ReadDepartments(Path()), QStringList({"A", "B"}));
+    QCOMPARE(ReadJobs(0, Path()), QStringList({"x", "y"}));
+    QVERIFY(ReadJobs(1, Path()).isEmpty());
+}
+
+void TestSettingsFile::shrinkingTheTreeLeavesNoOldSection() {
+    QVERIFY(WriteOrganisation({{"A", {"x"}}, {"B", {"y"}}, {"C", {"z"}}}, Path()));
+    QVERIFY(WriteOrganisation({{"C", {"z"}}, {"A", {}}}, Path()));
+    const ProfileFile file(Path());
+    QVERIFY(!file.SectionNames().contains(QStringLiteral("department3")));
+    QCOMPARE(ReadDepartments(Path()), QStringList({"C", "A"}));
+    // The old jobs of department2 went with its section.
+    QVERIFY(ReadJobs(1, Path()).isEmpty());
+}
+
+void TestSettingsFile::readsFollowPrivateProfileRules_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("departments");
+    QTest::addColumn<QStringList>("jobsOfFirst");
+    QTest::newRow("count beyond the sections")
+        << QByteArray("[INFO]\r\nCount=2\r\n[department1]\r\nname=A\r\n")
+        << QStringList({"A", "没找到信息"}) << QStringList();
+    QTest::newRow("job count beyond the keys")
+        << QByteArray("[INFO]\nCount=1\n[department1]\nname=A\nnumber=2\njob1=x\n")
+        << QStringList({"A"}) << QStringList({"x", "没找到信息"});
+    QTest::newRow("names match without case")
+        << QByteArray("[info]\ncount=1\n[DEPARTMENT1]\nNAME = A \n") << QStringList({"A"})
+        << QStringList();
+    QTest::newRow("value cut to 259 characters")
+        << QByteArray("[INFO]\nCount=1\n[department1]\nname=") + QByteArray(300, 'n') + "\n"
+        << QStringList({QString(259, QLatin1Char('n'))}) << QStringList();
+    QTest::newRow("count that is not a number")
+        << QByteArray("[INFO]\nCount=abc\n") << QStringList() << QStringList();
+}
+
+void TestSettingsFile::readsFollowPrivateProfileRules() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, departments);
+    QFETCH(QStringList, jobsOfFirst);
+    WriteBytes(Path(), content);
+    QCOMPARE(ReadDepartments(Path()), departments);
+    QCOMPARE(ReadJobs(0, Path()), jobsOfFirst);
+}
+
+void TestSettingsFile::objects_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all four") << QStringList({"", "", "", ""})
+                              << QStringList({"职工", "学生", "教师", "干部"})
+                              << QStringList({"职工", "学生", "教师", "干部"}) << QString();
+    QTest::newRow("second empty clears third and fourth")
+        << QStringList({"职工", "学生", "教师", "干部"})
+        << QStringList({"职工", "", "教师", "干部"}) << QStringList({"职工", "", "", ""})
+        << QString();
+    QTest::newRow("third empty clears fourth")
+        << QStringList({"职工", "学生", "教师", "干部"})
+        << QStringList({"职工", "学生", "", "干部"}) << QStringList({"职工", "学生", "", ""})
+        << QString();
+    QTest::newRow("first empty writes nothing")
+        << QStringList({"职工", "学生", "", ""}) << QStringList({"", "新", "", ""})
+        << QStringList({"职工", "学生", "", ""}) << QStringLiteral("第一个对象不能为空！");
+}
+
+void TestSettingsFile::objects() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, after);
+    QFETCH(QString, message);
+    {
+        ProfileFile file(Path());
+        for (int k = 0; k < 4; ++k) {
+            file.SetString("object", QStringLiteral("name%1").arg(k + 1), stored[k]);
+        }
+        QVERIFY(file.Save());
+    }
+    ScopedScriptedSeam seam;
+    const auto result = WriteObjects({edits[0], edits[1], edits[2], edits[3]}, Path());
+    QCOMPARE(QStringList(result.begin(), result.end()), after);
+    const auto onDisk = ReadObjectSlots(Path());
+    QCOMPARE(QStringList(onDisk.begin(), onDisk.end()), after);
+    QCOMPARE(seam->LastText(), message);
+    QStringList nonEmpty = after;
+    nonEmpty.removeAll(QString());
+    QCOMPARE(ReadObjects(4, Path()), nonEmpty);
+}
+
+void TestSettingsFile::fileIsGbkOnDisk() {
+    QVERIFY(WriteOrganisation({{QStringLiteral("教务处"), {QStringLiteral("教师")}}}, Path()));
+    const QByteArray bytes = ReadBytes(Path());
+    QVERIFY(bytes.contains(ToGbk(QStringLiteral("name=教务处"))));
+    QVERIFY(!bytes.contains(QStringLiteral("教务处").toUtf8()));
+
+    // A file written by another tool in GBK reads back as Chinese.
+    WriteBytes(Path(),
+               ToGbk(QStringLiteral("[INFO]\r\nCount=1\r\n[department1]\r\nname=信息中心\r\n")));
+    QCOMPARE(ReadDepartments(Path()), QStringList({QStringLiteral("信息中心")}));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settings_file.moc"
