@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Prepares and starts Kelvo, or builds and runs every test.
+#   ./kelvo.sh start   install what is missing, build, prepare ./kelvo-work (with demo content), start Kelvo
+#   ./kelvo.sh test    install what is missing, build with sanitizers, run every test
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+workdir="${KELVO_WORKDIR:-$here/kelvo-work}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libsqlcipher-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
+    fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
+    python3-xlwt xvfb xauth
+)
+
+install_missing_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Please run as root to install: ${missing[*]}" >&2; exit 1; }
+        sudo="sudo"
+    fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+start() {
+    install_missing_packages
+    cmake -S "$here" -B "$here/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DKELVO_BUILD_TESTS=OFF -DKELVO_BUILD_BENCH=OFF >/dev/null
+    local targets=(kelvo-setup)
+    if cmake --build "$here/build-release" --target help | grep -q '^kelvo:'; then
+        targets+=(kelvo)
+    fi
+    cmake --build "$here/build-release" -j "$jobs" --target "${targets[@]}"
+    if [ ! -e "$workdir/personnel.mdb" ]; then
+        "$here/build-release/tools/setup/kelvo-setup" "$workdir" --demo
+    fi
+    echo "Working folder: $workdir"
+    local program="$here/build-release/src/app/kelvo"
+    if [ ! -x "$program" ]; then
+        echo "The working folder is prepared; this build has no Kelvo program to start yet."
+        return 0
+    fi
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "没有图形显示，无法打开Kelvo窗口。 There is no display to show Kelvo on."
+        echo "Run it on a desktop, or under a virtual display:  xvfb-run -a $0 start"
+        exit 1
+    fi
+    cd "$workdir"
+    exec "$program"
+}
+
+run_tests() {
+    install_missing_packages
+    cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON
+    cmake --build "$here/build-test" -j "$jobs"
+    ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
+}
+
+case "${1:-}" in
+    start) start ;;
+    test) run_tests ;;
+    *) echo "usage: $0 start|test" >&2; exit 2 ;;
+esac
