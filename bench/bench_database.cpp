@@ -1,0 +1,146 @@
+// Inserts 100,000 bank questions through CADOConn in one transaction and reads
+// them back with one snapshot query, beside the raw SQLCipher figures for the
+// same rows.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include "data/adoconn.h"
+#include "data/schema.h"
+#include "kelvo_build_settings.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* const kInsertSql =
+    "insert into question (编号, 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象) "
+    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+struct Row {
+    std::string stem, a, b, c, d;
+};
+
+std::vector<Row> MakeRows() {
+    std::vector<Row> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({"第" + n + "题：下列关于安全生产的说法中，哪一项是正确的？", "选项甲" + n,
+                        "选项乙" + n, "选项丙" + n, "选项丁" + n});
+    }
+    return rows;
+}
+
+double Wrapped(const QString& path, const std::vector<Row>& rows, double* readMs) {
+    CADOConn conn;
+    conn.Connect(path);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        CTransaction transaction(conn);
+        const QString sql = QString::fromUtf8(kInsertSql);
+        for (int i = 0; i < kRows; ++i) {
+            const Row& r = rows[i];
+            conn.Execute(sql, {i + 1, QStringLiteral("安全"), QStringLiteral("单选题"),
+                               QString::fromStdString(r.stem), QStringLiteral("A"),
+                               QString::fromStdString(r.a), QString::fromStdString(r.b),
+                               QString::fromStdString(r.c), QString::fromStdString(r.d),
+                               QStringLiteral("简单"), QStringLiteral("职工")});
+        }
+        transaction.Commit();
+    }
+    const double insertMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    CRecordset rs = conn.Query(QStringLiteral("select * from question"));
+    qint64 sum = 0;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        sum += rs.GetString(QStringLiteral("题干")).size();
+    }
+    *readMs = timer.nsecsElapsed() / 1e6;
+    if (rs.GetRecordCount() != kRows || sum == 0) {
+        std::fprintf(stderr, "wrapped read saw %d rows\n", rs.GetRecordCount());
+    }
+    return insertMs;
+}
+
+double Raw(const QString& path, const std::vector<Row>& rows, double* readMs) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_key(db, kelvo_build::kDatabasePassword, sizeof(kelvo_build::kDatabasePassword) - 1);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kInsertSql, -1, &stmt, nullptr);
+    auto text = [&](int slot, const std::string& value) {
+        sqlite3_bind_text(stmt, slot, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    };
+    for (int i = 0; i < kRows; ++i) {
+        const Row& r = rows[i];
+        sqlite3_bind_int(stmt, 1, i + 1);
+        text(2, "安全");
+        text(3, "单选题");
+        text(4, r.stem);
+        text(5, "A");
+        text(6, r.a);
+        text(7, r.b);
+        text(8, r.c);
+        text(9, r.d);
+        text(10, "简单");
+        text(11, "职工");
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    const double insertMs = timer.nsecsElapsed() / 1e6;
+
+    // The raw read copies every value out, as any caller keeping the rows must.
+    timer.restart();
+    sqlite3_prepare_v2(db, "select * from question", -1, &stmt, nullptr);
+    std::vector<std::string> cells;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* value = sqlite3_column_text(stmt, c);
+            cells.emplace_back(value ? reinterpret_cast<const char*>(value) : "",
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    *readMs = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return insertMs;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString wrappedPath = dir.filePath(QStringLiteral("wrapped.mdb"));
+    const QString rawPath = dir.filePath(QStringLiteral("raw.mdb"));
+    QString error;
+    if (!CreateDatabaseFile(wrappedPath, DatabaseFile::Questions, &error) ||
+        !CreateDatabaseFile(rawPath, DatabaseFile::Questions, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const std::vector<Row> rows = MakeRows();
+    double wrappedRead = 0, rawRead = 0;
+    const double rawInsert = Raw(rawPath, rows, &rawRead);
+    const double wrappedInsert = Wrapped(wrappedPath, rows, &wrappedRead);
+    std::printf("%-42s %10s %10s %7s\n", "100,000 bank questions", "CADOConn", "raw", "ratio");
+    std::printf("%-42s %8.1f ms %7.1f ms %6.2fx\n", "insert in one transaction", wrappedInsert,
+                rawInsert, wrappedInsert / rawInsert);
+    std::printf("%-42s %8.1f ms %7.1f ms %6.2fx\n", "read back with one snapshot query",
+                wrappedRead, rawRead, wrappedRead / rawRead);
+    return 0;
+}
