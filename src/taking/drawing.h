@@ -30,8 +30,26 @@ bool CheckObjectEntry(CADOConn& bank, const QString& subject, const QString& typ
 // Draws one question type of one paper row into interim. Shows the shortage
 // message and ends the program when the bank falls short; returns false then
 // (or on a database error).
-bool DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
-                       const QString& subject, const QString& rule, double score);
+bool DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QString& subject,
+                       const QString& rule, double score);
+
+enum class DrawResult {
+    Drawn,     // every entry of the rule is in interim (or the rule is empty)
+    Shortage,  // the shortage message was shown and the program ended
+    Failed,    // a database error; the entry being drawn was not written
+};
+// The same as DrawTypeQuestions, telling a shortage from a database error.
+DrawResult DrawTypeQuestionsWithResult(CADOConn& bank, CADOConn& exam, const QString& type,
+                                       const QString& subject, const QString& rule, double score);
+
+// Appends `count` distinct bank questions, chosen uniformly among the rows of
+// that type, object, difficulty (and subject unless kAnySubject), to interim
+// with the given score. False when the bank holds fewer or on a database error.
+bool DrawQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QString& subject,
+                   const QString& object, const QString& difficulty, int count, double score);
+
+// The shortage message for a type.
+QString ShortageText(const QString& type);
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);

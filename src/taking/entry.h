@@ -17,6 +17,8 @@ struct OpenExam {
 struct EntryQueryResult {
     // True when a broken seal ended the program (the tamper stop ran).
     bool stopped = false;
+    // True when personnel.mdb could not be read or written; the list is empty.
+    bool failed = false;
     std::vector<OpenExam> exams;
 };
 
@@ -24,8 +26,8 @@ struct EntryQueryResult {
 // participant and arrangement seal, ends exams whose end has passed, verifies
 // the count code of each exam offered and lists the examinee's open, untaken
 // exams whose start has come. Inputs are assumed non-empty (the screen checks).
-EntryQueryResult QueryOpenExams(const QString& name, const QString& department,
-                                const QString& job, const QDateTime& now);
+EntryQueryResult QueryOpenExams(const QString& name, const QString& department, const QString& job,
+                                const QDateTime& now);
 
 enum class EnterResult {
     Entered,       // the exam's question table is built; ticket filled
@@ -33,11 +35,13 @@ enum class EnterResult {
     PaperMissing,  // "找不到本次考试的试卷！" was shown
     NothingDrawn,  // the paper drew no question: the screen stays
     Stopped,       // a broken paper seal or a bank shortage ended the program
-    Failed,        // a database error; nothing was changed
+    Failed,        // a database error, or no participant row of this examinee
 };
 
-// Entering an exam: reads the arrangement and the participant row, verifies the
-// paper's seals, draws the questions and builds the exam's question table.
+// Entering an exam: reads the arrangement and the participant row (matched by
+// name, department, job and exam number), verifies every seal of the paper,
+// empties interim and the exam's question table, draws the questions and
+// builds the exam's question table.
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, ExamTicket* ticket);
 

@@ -8,11 +8,12 @@ struct ExamTicket {
     QString examineeName;
     QString department;
     QString job;
-    QString examName;   // 考试名称
-    QString paperName;  // 试卷名称
-    QString paperTime;  // the paper's 创建时间
-    QString timeLimit;  // 考试时限, minutes as stored
-    int participantNo = 0;  // 编号 of the examinee's JoinExam row
+    qint64 examNo = 0;         // 考试号
+    QString examName;          // 考试名称
+    QString paperName;         // 试卷名称
+    QString paperTime;         // the paper's 创建时间
+    QString timeLimit;         // 考试时限, minutes as stored
+    int participantNo = 0;     // 编号 of the examinee's JoinExam row
     qint64 participantId = 0;  // ID of that row
     double passMark = 0;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <vector>
+
+class CADOConn;
+
+// The rows an arranged exam consists of in personnel.mdb: one sealed
+// ExamArrange row and one sealed JoinExam row per participant.
+
+struct ExamArrangement {
+    QString examName;   // 考试名称, unique among the rows
+    QString paperName;  // 试卷名称
+    QString start;      // 开始时间, ExamTimeText
+    QString end;        // 结束时间, ExamTimeText
+    QString timeLimit;  // 考试时限, minutes as typed
+    QString passMark;   // 合格分数 as typed
+};
+
+struct Participant {
+    QString name;        // 姓名
+    QString department;  // 部门
+    QString job;         // 职务
+    qint64 eid = 0;      // the examinee's ID
+};
+
+// "yyyy/MM/dd HH:mm" of a date and a time as the pickers show them.
+QString ExamTimeText(const QDate& date, const QTime& time);
+
+// True when an ExamArrange row has exactly this 考试名称.
+bool ExamNameExists(CADOConn& personnel, const QString& examName);
+
+// Appends one participant row of exam examNo with the given 编号, then sets its
+// 数字码 and participant seal (not taken yet). Returns the row's ID or -1.
+qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
+                         int number);
+
+// Writes a new exam in one transaction: the ExamArrange row (编号 = last + 1,
+// count code over 0 taken, arrangement seal with empty 时效), the participant
+// rows in order (编号 = last + j + 1), then removes duplicate participants.
+// Returns the new 考试号, or -1 when nothing was written.
+qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
+                      const std::vector<Participant>& participants);
