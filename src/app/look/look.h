@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class QAbstractButton;
 class QDialog;
 class QPainter;
 class QTableWidget;
@@ -37,6 +38,9 @@ bool LoadPngResource(int number, const QString& type, QImage* image);
 // picture draws nothing.
 void DrawPicture(QPainter& painter, int number, QPoint at);
 void DrawPicture(QPainter& painter, int number, const QRect& target);
+// Makes a button a flat picture button showing face `number` at its own size
+// (the face carries its own words).
+void SetPictureFace(QAbstractButton* button, int number);
 
 // ---- Small shared behaviour ----
 

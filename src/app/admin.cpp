@@ -1,0 +1,74 @@
+#include "admin.h"
+
+#include <QPainter>
+
+#include "admin_passwords.h"
+#include "app/look/look.h"
+#include "app/look/navigation.h"
+#include "ui_admin.h"
+
+CAdmin::CAdmin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CAdmin>()) {
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    InstallEnterEscapeFilter(this);
+
+    // Each way leads to one screen; a screen this build does not have keeps
+    // its button closed.
+    const struct {
+        QPushButton* button;
+        ScreenId target;
+    } ways[] = {
+        {m_ui->questionBankButton, ScreenId::QuestionBank},
+        {m_ui->paperManagementButton, ScreenId::PaperManagement},
+        {m_ui->examManagementButton, ScreenId::ExamManagement},
+        {m_ui->settingsButton, ScreenId::Settings},
+    };
+    for (const auto& way : ways) {
+        way.button->setEnabled(IsScreenAvailable(way.target));
+        const ScreenId target = way.target;
+        connect(way.button, &QPushButton::clicked, this,
+                [this, target] { GoToScreen(this, target); });
+    }
+
+    connect(m_ui->sysChangeButton, &QPushButton::clicked, this, &CAdmin::OnChangeSysPassword);
+    connect(m_ui->sysRestoreButton, &QPushButton::clicked, this, &CAdmin::OnRestoreSysPassword);
+    connect(m_ui->examChangeButton, &QPushButton::clicked, this, &CAdmin::OnChangeExamPassword);
+    connect(m_ui->examRestoreButton, &QPushButton::clicked, this, &CAdmin::OnRestoreExamPassword);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &CAdmin::OnBack);
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &CAdmin::OnExit);
+}
+
+CAdmin::~CAdmin() = default;
+
+// The edits keep what was typed after a change or a restore.
+void CAdmin::OnChangeSysPassword() {
+    ChangeAdminPassword(AdminRole::SystemAdmin, m_ui->sysOldPasswordEdit->text(),
+                        m_ui->sysNewPasswordEdit->text());
+}
+
+void CAdmin::OnRestoreSysPassword() {
+    RestoreAdminPassword(AdminRole::SystemAdmin);
+}
+
+void CAdmin::OnChangeExamPassword() {
+    ChangeAdminPassword(AdminRole::ExamAdmin, m_ui->examOldPasswordEdit->text(),
+                        m_ui->examNewPasswordEdit->text());
+}
+
+void CAdmin::OnRestoreExamPassword() {
+    RestoreAdminPassword(AdminRole::ExamAdmin);
+}
+
+void CAdmin::OnBack() {
+    GoToScreen(this, ScreenId::Login);
+}
+
+void CAdmin::OnExit() {
+    OnExitProgram();
+}
+
+void CAdmin::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawPicture(painter, kWatermarkPicture, QPoint(230, 40));
+    DrawPicture(painter, kBadgePicture, QPoint(550, 220));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "data/passwords.h"
+
+// The administrators' password operations on LastPass of personnel.mdb. Each
+// shows its own messages through the message seam and opens and drops its own
+// database wrapper.
+
+enum class LoginCheck {
+    Accepted,
+    EmptyField,           // "用户名或密码不能为空！"
+    WrongUserOrPassword,  // "用户名或密码不正确!"
+    DataDamaged,          // "保存的密码数据已损坏！"
+    Failure,              // "登录失败！"
+};
+
+// Checks a login of `role` with what was typed into that role's column.
+LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password);
+
+enum class PasswordChange {
+    Changed,     // "修改成功" / "恢复成功"
+    EmptyField,  // "密码不能为空！"
+    WrongOld,    // "原密码输入错误！"
+    Declined,    // No at the question: nothing written
+    Failure,     // "修改失败！" / "恢复失败！": nothing written
+};
+
+// Replaces the role's three hashes after checking the old password and asking.
+PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
+                                   const QString& newPassword);
+// Puts the role's initial password back after asking; needs no old password.
+PasswordChange RestoreAdminPassword(AdminRole role);

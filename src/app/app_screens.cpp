@@ -1,0 +1,22 @@
+#include "app_screens.h"
+
+#include "admin.h"
+#include "app/look/navigation.h"
+#include "login.h"
+
+#ifdef KELVO_HAVE_TAKING_SCREENS
+#include "taking/taking_screens.h"
+#endif
+
+void RegisterAppScreens() {
+    RegisterScreen(ScreenId::Login, [](const QVariantMap&) { return std::make_unique<CLogin>(); });
+    RegisterScreen(ScreenId::Admin, [](const QVariantMap&) { return std::make_unique<CAdmin>(); });
+}
+
+void RegisterAllScreens() {
+    RegisterAppScreens();
+    // Each subsystem registers its own screens.
+#ifdef KELVO_HAVE_TAKING_SCREENS
+    RegisterTakingScreens();
+#endif
+}

@@ -1,0 +1,183 @@
+#include "look.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTableWidget>
+
+#include "data/message_seam.h"
+
+namespace {
+
+// Marks a window whose Enter and Escape key-downs are discarded.
+const char* const kDiscardKeysProperty = "kelvoDiscardEnterEscape";
+// The column of a list that holds the row check boxes.
+const char* const kCheckColumnProperty = "kelvoCheckColumn";
+
+// Installed once on the application, so it sees a key before the focused
+// control does (a focused push button would otherwise take Enter).
+class EnterEscapeFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+            return false;
+        }
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) {
+            return false;
+        }
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        return window && window->property(kDiscardKeysProperty).toBool();
+    }
+};
+
+}  // namespace
+
+bool LoadPngResource(int number, const QString& type, QImage* image) {
+    if (image) {
+        *image = QImage();
+    }
+    if (!image || (type != QLatin1String("PNG") && type != QLatin1String("BITMAP"))) {
+        return false;
+    }
+    return image->load(QStringLiteral(":/pictures/%1.png").arg(number), "PNG");
+}
+
+void DrawPicture(QPainter& painter, int number, QPoint at) {
+    QImage image;
+    if (LoadPngResource(number, QStringLiteral("PNG"), &image)) {
+        painter.drawImage(at, image);
+    }
+}
+
+void DrawPicture(QPainter& painter, int number, const QRect& target) {
+    QImage image;
+    if (LoadPngResource(number, QStringLiteral("PNG"), &image)) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+        painter.restore();
+    }
+}
+
+void SetPictureFace(QAbstractButton* button, int number) {
+    QImage face;
+    if (!LoadPngResource(number, QStringLiteral("BITMAP"), &face)) {
+        return;
+    }
+    button->setIcon(QIcon(QPixmap::fromImage(face)));
+    button->setIconSize(face.size());
+    button->setFixedSize(face.size());
+    button->setCursor(Qt::PointingHandCursor);
+    // The face carries its own words and frame; a pressed face sinks by a pixel.
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { border: none; background: transparent; padding: 0px; }"
+                       "QAbstractButton:pressed { padding-top: 2px; padding-left: 2px; }"));
+}
+
+void InstallEnterEscapeFilter(QDialog* screen) {
+    static QPointer<EnterEscapeFilter> filter;
+    if (!filter && QCoreApplication::instance()) {
+        filter = new EnterEscapeFilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+    screen->setProperty(kDiscardKeysProperty, true);
+}
+
+void ApplyListLook(QTableWidget* list, int checkColumn) {
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 8);
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->setProperty(kCheckColumnProperty, checkColumn);
+}
+
+int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn) {
+    const int row = list->rowCount();
+    list->insertRow(row);
+    const int columns = std::max<int>(list->columnCount(), static_cast<int>(cells.size()));
+    if (list->columnCount() < columns) {
+        list->setColumnCount(columns);
+    }
+    for (int column = 0; column < columns; ++column) {
+        auto* item = new QTableWidgetItem(column < cells.size() ? cells[column] : QString());
+        item->setTextAlignment(Qt::AlignCenter);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (column == checkColumn) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        list->setItem(row, column, item);  // the list owns the item
+    }
+    return row;
+}
+
+bool IsRowChecked(const QTableWidget* list, int row, int checkColumn) {
+    const QTableWidgetItem* item = list->item(row, checkColumn);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void SetRowChecked(QTableWidget* list, int row, bool checked, int checkColumn) {
+    if (QTableWidgetItem* item = list->item(row, checkColumn)) {
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void ShowTimedMessage(const QString& text, const QString& caption, int seconds) {
+    Seam().TimedNotice(text, caption, seconds);
+}
+
+void ShowAboutMessage() {
+    Seam().Notice(QStringLiteral("\tKelvo，V1.0.0.1版"), QStringLiteral("关于Kelvo"));
+}
+
+void ApplyApplicationLook() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("AR PL UMing CN")});
+    font.setPointSize(10);
+    QApplication::setFont(font);
+
+    // A light, calm palette: pale blue-grey windows, white fields, blue selection.
+    QPalette palette;
+    const QColor window(241, 245, 250);
+    const QColor text(30, 41, 59);
+    const QColor accent(37, 99, 175);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(234, 241, 250));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(248, 250, 253));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 252, 232));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(120, 132, 150));
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 158, 170));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 158, 170));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(150, 158, 170));
+    QApplication::setPalette(palette);
+}

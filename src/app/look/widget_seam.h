@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include "data/message_seam.h"
+
+// The program's own seam: real Qt boxes and dialogs, and a real end of the
+// process.
+class WidgetSeam final : public MessageSeam {
+public:
+    // `beforeEnd` runs right before the process ends (e.g. to drop the
+    // single-instance lock); it may be empty.
+    explicit WidgetSeam(std::function<void()> beforeEnd = {});
+
+    void Notice(const QString& text, const QString& title) override;
+    bool AskYesNo(const QString& text, const QString& title) override;
+    void TimedNotice(const QString& text, const QString& title, int seconds) override;
+    QString OpenFileName(const QString& caption, const QString& filter) override;
+    QString SaveFileName(const QString& caption, const QString& suggestedName,
+                         const QString& filter) override;
+    void OpenWithShell(const QString& path) override;
+    [[noreturn]] void EndProgram(int exitCode) override;
+
+private:
+    std::function<void()> m_beforeEnd;
+};
