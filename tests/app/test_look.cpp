@@ -1,0 +1,229 @@
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/look/look.h"
+#include "app/look/mymsgdlg.h"
+#include "app/look/readedit.h"
+#include "app/look/showmap.h"
+#include "scripted_seam.h"
+#include "widgets.h"
+
+class TestLook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyPictureIsCompiledIn();
+    void missingPictureDrawsNothing();
+    void boxCountsDownAndCloses();
+    void boxClosesByItselfInItsOwnLoop();
+    void okClosesTheBoxAtOnce();
+    void timedMessageGoesThroughTheSeam();
+    void viewerPlacement_data();
+    void viewerPlacement();
+    void viewerShowsThePictureAndItsCloseBoxOnlyHides();
+    void listLook();
+    void readEditHidesWhenThePointerLeaves();
+};
+
+void TestLook::everyPictureIsCompiledIn() {
+    const struct {
+        int number;
+        QSize size;
+    } pictures[] = {{161, {800, 600}}, {159, {180, 30}},  {154, {120, 40}},  {155, {100, 50}},
+                    {234, {56, 30}},   {162, {100, 100}}, {185, {400, 266}}, {182, {30, 15}},
+                    {167, {30, 15}},   {168, {30, 15}},   {232, {656, 928}}, {233, {130, 78}},
+                    {209, {32, 16}},   {227, {16, 16}},   {228, {16, 16}}};
+    for (const auto& picture : pictures) {
+        QImage image;
+        QVERIFY2(LoadPngResource(picture.number, QStringLiteral("PNG"), &image),
+                 qPrintable(QString::number(picture.number)));
+        QCOMPARE(image.size(), picture.size);
+    }
+    QImage bitmap;
+    QVERIFY(LoadPngResource(161, QStringLiteral("BITMAP"), &bitmap));
+}
+
+void TestLook::missingPictureDrawsNothing() {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    QVERIFY(!LoadPngResource(999, QStringLiteral("PNG"), &image));
+    QVERIFY(image.isNull());
+    QVERIFY(!LoadPngResource(161, QStringLiteral("ICON"), &image));
+
+    QImage canvas(50, 50, QImage::Format_ARGB32);
+    canvas.fill(Qt::red);
+    const QImage before = canvas;
+    {
+        QPainter painter(&canvas);
+        DrawPicture(painter, 999, QPoint(0, 0));
+        DrawPicture(painter, 999, QRect(0, 0, 50, 50));
+    }
+    QCOMPARE(canvas, before);
+}
+
+void TestLook::boxCountsDownAndCloses() {
+    CMyMsgDlg box;
+    box.m_nSeconds = 4;
+    box.m_strText = QStringLiteral("数据库已被篡改,将退出程序！");
+    box.m_strCaption = QStringLiteral("Kelvo提示");
+    box.open();
+    QCOMPARE(box.windowTitle(), QStringLiteral("Kelvo提示"));
+    QCOMPARE(Child<QLabel>(&box, "messageLabel")->text(), box.m_strText);
+    QLabel* seconds = Child<QLabel>(&box, "secondsLabel");
+    QVERIFY(seconds->text().isEmpty());
+    QVERIFY(box.Timer()->isActive());
+    QCOMPARE(box.Timer()->interval(), 1000);
+
+    QStringList shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        QVERIFY(box.isVisible());
+        box.OnTimer();
+        shown << seconds->text();
+    }
+    QCOMPARE(shown, (QStringList{"03", "02", "01", "00"}));
+    QVERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+    QVERIFY(!box.Timer()->isActive());
+}
+
+void TestLook::boxClosesByItselfInItsOwnLoop() {
+    CMyMsgDlg box;
+    box.m_nSeconds = 4;
+    box.m_strText = QStringLiteral("即将关闭");
+    box.Timer()->setInterval(5);  // the real box ticks once a second
+    QStringList shown;
+    QLabel* seconds = Child<QLabel>(&box, "secondsLabel");
+    connect(box.Timer(), &QTimer::timeout, &box, [&] { shown << seconds->text(); });
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QCOMPARE(shown, (QStringList{"03", "02", "01", "00"}));
+}
+
+void TestLook::okClosesTheBoxAtOnce() {
+    CMyMsgDlg box;
+    box.m_nSeconds = 6;
+    box.m_strText = QStringLiteral("提示");
+    box.open();
+    QVERIFY(box.Timer()->isActive());
+    Click(&box, "okButton");
+    QVERIFY(!box.isVisible());
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+    QVERIFY(!box.Timer()->isActive());
+    QVERIFY(Child<QLabel>(&box, "secondsLabel")->text().isEmpty());
+}
+
+void TestLook::timedMessageGoesThroughTheSeam() {
+    ScopedScriptedSeam seam;
+    ShowTimedMessage(QStringLiteral("考试时间到"), QStringLiteral("Kelvo提示"), 6);
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Timed);
+    QCOMPARE(seam->Last()->text, QStringLiteral("考试时间到"));
+    QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
+    QCOMPARE(seam->Last()->seconds, 6);
+}
+
+void TestLook::viewerPlacement_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("caption");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("400x300 on 1280x1024")
+        << QSize(400, 300) << QSize(1280, 1024) << 23 << 8 << QRect(293, 241, 404, 327);
+    QTest::newRow("odd sizes round down")
+        << QSize(101, 51) << QSize(1366, 768) << 20 << 5 << QRect(421, 239, 103, 73);
+    QTest::newRow("wider than the screen")
+        << QSize(1600, 300) << QSize(1280, 1024) << 23 << 8 << QRect(-106, 241, 1604, 327);
+    QTest::newRow("taller than the screen")
+        << QSize(400, 1300) << QSize(1280, 1024) << 23 << 8 << QRect(293, -92, 404, 1327);
+}
+
+void TestLook::viewerPlacement() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, screen);
+    QFETCH(int, caption);
+    QFETCH(int, frame);
+    QFETCH(QRect, expected);
+    QCOMPARE(ShowMapPlacement(picture, screen, caption, frame, frame), expected);
+}
+
+void TestLook::viewerShowsThePictureAndItsCloseBoxOnlyHides() {
+    QTemporaryDir folder;
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    const QString path = folder.filePath(QStringLiteral("7.bmp"));
+    QVERIFY(picture.save(path, "BMP"));
+
+    QWidget opener;
+    QPointer<CShowMap> viewer = new CShowMap(&opener);  // owned by the opener
+    viewer->m_strPicturePath = path;
+    viewer->Open();
+    QVERIFY(viewer->isVisible());
+    QVERIFY(!viewer->isModal());
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("考题图片"));
+    QCOMPARE(viewer->Placement().width() >= 120, true);
+    const QImage shot = viewer->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, 0), QColor(10, 120, 200));
+    QCOMPARE(shot.pixelColor(119, 79), QColor(10, 120, 200));
+
+    viewer->close();
+    QVERIFY(viewer);
+    QVERIFY(!viewer->isVisible());
+}
+
+void TestLook::listLook() {
+    QTableWidget list;
+    list.setColumnCount(3);
+    ApplyListLook(&list, 0);
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(list.showGrid());
+    QVERIFY(!list.verticalHeader()->isVisible());
+    QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    QCOMPARE(AppendListRow(&list, {"1", "张三", "财务部"}, 0), 0);
+    QCOMPARE(AppendListRow(&list, {"2", "李四"}, 0), 1);
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.item(0, 1)->text(), QStringLiteral("张三"));
+    QCOMPARE(list.item(1, 2)->text(), QString());
+    QCOMPARE(list.item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+    QVERIFY(!IsRowChecked(&list, 0, 0));
+    SetRowChecked(&list, 1, true, 0);
+    QVERIFY(IsRowChecked(&list, 1, 0));
+    QVERIFY(!IsRowChecked(&list, 0, 0));
+    QVERIFY(!IsRowChecked(&list, 5, 0));
+
+    // Clicking the check box ticks the row, as a user would.
+    list.resize(400, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QRect cell = list.visualItemRect(list.item(0, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 10, cell.center().y()));
+    QVERIFY(IsRowChecked(&list, 0, 0));
+}
+
+void TestLook::readEditHidesWhenThePointerLeaves() {
+    QWidget host;
+    host.resize(300, 200);
+    auto* edit = new CReadEdit(&host);  // owned by the host
+    edit->setGeometry(10, 10, 200, 100);
+    edit->setPlainText(QStringLiteral("一道很长的题目文字"));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->isReadOnly());
+
+    QTest::mouseMove(edit->viewport(), QPoint(20, 20));
+    QTest::mouseMove(edit->viewport(), QPoint(60, 40));
+    QVERIFY(edit->isVisible());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(edit, &leave);
+    QVERIFY(!edit->isVisible());
+}
+
+QTEST_MAIN(TestLook)
+#include "test_look.moc"
