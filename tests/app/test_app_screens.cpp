@@ -121,6 +121,7 @@ private slots:
 
     void backFromTheConsoleShowsAFreshLogin();
     void closeBoxOfANestedScreenEndsTheProgram();
+    void exitEndsTheProgramFromInsideTheLoop();
     void enterAndEscapeChangeNothing_data();
     void enterAndEscapeChangeNothing();
     void loginLeadsToTheRolesConsole_data();
@@ -196,6 +197,22 @@ void TestAppScreens::closeBoxOfANestedScreenEndsTheProgram() {
     });
     QCOMPARE(RunScreenLoop({ScreenId::Login, {}}), 2);
     QCOMPARE(driver.StepsDone(), size_t(2));
+}
+
+void TestAppScreens::exitEndsTheProgramFromInsideTheLoop() {
+    ScopedScriptedSeam seam;
+    ScreenDriver driver({
+        [](QDialog* login) {
+            Type(login, "sysUserEdit", QStringLiteral("admin"));
+            Type(login, "sysPasswordEdit", InitialPassword(AdminRole::SystemAdmin));
+            Click(login, "sysLoginButton");
+        },
+        [](QDialog* console) { Click(console, "exitButton"); },
+    });
+    QCOMPARE(RunScreenLoop({ScreenId::Login, {}}), 2);
+    QCOMPARE(driver.StepsDone(), size_t(2));
+    QVERIFY(seam->ended);
+    QCOMPARE(seam->exitCode, 0);
 }
 
 void TestAppScreens::enterAndEscapeChangeNothing_data() {

@@ -40,10 +40,13 @@ void GoToScreen(QDialog* current, ScreenId next, const QVariantMap& args = {});
 // the program.
 ScreenRequest NextScreenOf(const QDialog* screen);
 
-// The exit step of every "退出": ends the process at once with code 0.
+// The exit step of every "退出": ends the process at once with code 0. Under a
+// scripted seam (tests) it returns; it then ends the running screen loop as the
+// process would have, and the caller must return at once.
 void OnExitProgram();
 
 // Screens register a factory under their id; the loop creates them from here.
+// An empty factory takes the id off the registry again.
 using ScreenFactory = std::function<std::unique_ptr<QDialog>(const QVariantMap& args)>;
 void RegisterScreen(ScreenId id, ScreenFactory factory);
 bool IsScreenAvailable(ScreenId id);
