@@ -1,0 +1,389 @@
+// Drawing questions from the bank into interim and building the exam's
+// question table.
+
+#include <QtTest>
+#include <set>
+
+#include "data/schema.h"
+#include "data/seals.h"
+#include "fixtures.h"
+#include "scripted_seam.h"
+#include "taking/drawing.h"
+#include "taking/entry.h"
+#include "taking/exam_sheet.h"
+#include "temp_installation.h"
+
+using namespace fixtures;
+
+Q_DECLARE_METATYPE(fixtures::BankSpec)
+Q_DECLARE_METATYPE(QList<fixtures::BankSpec>)
+
+namespace {
+
+const QString kSafety = QStringLiteral("安全");
+const QString kFire = QStringLiteral("消防");
+const QString kWorker = QStringLiteral("职工");
+const QString kStudent = QStringLiteral("学生");
+const QString kManager = QStringLiteral("管理人员");
+const QString kNewcomer = QStringLiteral("新员工");
+const QString kEasy = QStringLiteral("简单");
+const QString kMedium = QStringLiteral("中等");
+const QString kHard = QStringLiteral("困难");
+
+// Draws in one go as exam entry does for one paper row.
+bool Draw(const QString& type, const QString& subject, const QString& rule, double score) {
+    CADOConn bank;
+    CADOConn exam;
+    return bank.Connect(kQuestionsDb) && exam.Connect(kExamDb) &&
+           DrawTypeQuestions(bank, exam, type, subject, rule, score);
+}
+
+bool Build() {
+    CADOConn exam;
+    return exam.Connect(kExamDb) && BuildExamQuestions(exam);
+}
+
+QString Serialize(const std::vector<ObjectEntry>& entries) {
+    QString text;
+    for (const ObjectEntry& entry : entries) {
+        QStringList pairs;
+        for (const DrawPair& pair : entry.pairs) {
+            pairs << pair.difficulty + QLatin1Char('=') + QString::number(pair.count);
+        }
+        text += entry.object + QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return text;
+}
+
+}  // namespace
+
+class TestDrawing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseRule_data();
+    void parseRule();
+    void drawType_data();
+    void drawType();
+    void shortageStopsAfterEarlierDraws_data();
+    void shortageStopsAfterEarlierDraws();
+    void buildGroupsNumbersAndSeals();
+    void questionWithoutAnswer_data();
+    void questionWithoutAnswer();
+    void everyMatchingRowIsReachable();
+    void distinctIndicesAreUniform();
+    void leftoversAreClearedBeforeANewDraw();
+};
+
+void TestDrawing::parseRule_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("parsed");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("composer's example") << QStringLiteral("职工:中等=3,简单=5;学生:简单=2;")
+                                        << QStringLiteral("职工[中等=3,简单=5]学生[简单=2]");
+    QTest::newRow("four objects, all pairs")
+        << QStringLiteral(
+               "职工:困难=1,中等=2,简单=3;学生:简单=4;管理人员:中等=5;新员工:困难=6,简单=7;")
+        << QStringLiteral(
+               "职工[困难=1,中等=2,简单=3]学生[简单=4]管理人员[中等=5]新员工[困难=6,简单=7]");
+    QTest::newRow("count zero") << QStringLiteral("职工:简单=0;") << QStringLiteral("职工[简单=0]");
+}
+
+void TestDrawing::parseRule() {
+    QFETCH(QString, rule);
+    QFETCH(QString, parsed);
+    QCOMPARE(Serialize(ParseRuleString(rule)), parsed);
+}
+
+void TestDrawing::drawType_data() {
+    QTest::addColumn<QList<BankSpec>>("bank");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("drawn");
+    QTest::addColumn<int>("matching");  // bank rows the rule may reach
+    QTest::addColumn<bool>("shortage");
+
+    const QList<BankSpec> five{{kSafety, kSingleChoice, kWorker, kEasy, 5, {}}};
+    const QList<BankSpec> twoSubjects{{kSafety, kSingleChoice, kWorker, kEasy, 3, {}},
+                                      {kFire, kSingleChoice, kWorker, kEasy, 3, {}}};
+    QTest::newRow("empty rule draws nothing") << five << kSafety << QString() << 0 << 0 << false;
+    QTest::newRow("count 0 draws nothing")
+        << five << kSafety << QStringLiteral("职工:简单=0;") << 0 << 5 << false;
+    QTest::newRow("exactly the bank's number draws all")
+        << five << kSafety << QStringLiteral("职工:简单=5;") << 5 << 5 << false;
+    QTest::newRow("subject null ignores the subject")
+        << twoSubjects << kAnySubject << QStringLiteral("职工:简单=6;") << 6 << 6 << false;
+    QTest::newRow("subject restricts")
+        << twoSubjects << kFire << QStringLiteral("职工:简单=3;") << 3 << 3 << false;
+    QTest::newRow("较难 is never drawn for 困难")
+        << QList<BankSpec>{{kSafety, kSingleChoice, kWorker, QStringLiteral("较难"), 5, {}}}
+        << kSafety << QStringLiteral("职工:困难=1;") << 0 << 0 << true;
+    QTest::newRow("other types are not drawn")
+        << QList<BankSpec>{{kSafety, kTrueFalse, kWorker, kEasy, 5, {}}} << kSafety
+        << QStringLiteral("职工:简单=1;") << 0 << 0 << true;
+    const QList<BankSpec> fourObjects{{kSafety, kSingleChoice, kWorker, kEasy, 2, {}},
+                                      {kSafety, kSingleChoice, kStudent, kMedium, 2, {}},
+                                      {kSafety, kSingleChoice, kStudent, kEasy, 2, {}},
+                                      {kSafety, kSingleChoice, kManager, kHard, 2, {}},
+                                      {kSafety, kSingleChoice, kNewcomer, kEasy, 2, {}}};
+    QTest::newRow("four object entries all drawn")
+        << fourObjects << kSafety
+        << QStringLiteral("职工:简单=1;学生:中等=2,简单=1;管理人员:困难=1;新员工:简单=2;") << 7
+        << 10 << false;
+}
+
+void TestDrawing::drawType() {
+    QFETCH(QList<BankSpec>, bank);
+    QFETCH(QString, subject);
+    QFETCH(QString, rule);
+    QFETCH(int, drawn);
+    QFETCH(int, matching);
+    QFETCH(bool, shortage);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    for (const BankSpec& spec : bank) {
+        AddBank(spec);
+    }
+    QCOMPARE(Draw(kSingleChoice, subject, rule, 2.5), !shortage);
+    QCOMPARE(seam->ended, shortage);
+
+    // Every drawn row fits the rule: its type, subject, and an object and
+    // difficulty of one of the entries; no bank row is drawn twice.
+    std::set<QString> allowed;
+    for (const ObjectEntry& entry : ParseRuleString(rule)) {
+        for (const DrawPair& pair : entry.pairs) {
+            allowed.insert(entry.object + QLatin1Char('/') + pair.difficulty);
+        }
+    }
+    CRecordset rows =
+        Read(kExamDb, QStringLiteral("select 科目, 题型, 题干, 对象, 难度, 分值 from interim"));
+    QCOMPARE(rows.GetRecordCount(), drawn);
+    std::set<QString> stems;
+    std::set<QString> objects;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        QCOMPARE(rows.GetString(QStringLiteral("题型")), kSingleChoice);
+        if (subject != kAnySubject) {
+            QCOMPARE(rows.GetString(QStringLiteral("科目")), subject);
+        }
+        const QString object = rows.GetString(QStringLiteral("对象"));
+        QVERIFY(allowed.count(object + QLatin1Char('/') + rows.GetString(QStringLiteral("难度"))));
+        QCOMPARE(rows.GetDouble(QStringLiteral("分值")), 2.5);
+        stems.insert(rows.GetString(QStringLiteral("题干")));
+        objects.insert(object);
+    }
+    QCOMPARE(int(stems.size()), drawn);
+    // Distinct fitting rows as many as the bank's fitting rows: all of them.
+    qint64 fitting = 0;
+    for (const ObjectEntry& entry : ParseRuleString(rule)) {
+        for (const DrawPair& pair : entry.pairs) {
+            fitting += Count(kQuestionsDb,
+                             QStringLiteral("select count(*) from question where 题型=? and "
+                                            "对象=? and 难度=? and (科目=? or ?='null')"),
+                             {kSingleChoice, entry.object, pair.difficulty, subject, subject});
+        }
+    }
+    QCOMPARE(fitting, qint64(matching));
+    if (rule.count(QLatin1Char(';')) == 4) {
+        QCOMPARE(objects.size(), size_t(4));
+    }
+}
+
+void TestDrawing::shortageStopsAfterEarlierDraws_data() {
+    QTest::addColumn<QString>("multiRule");
+    QTest::addColumn<int>("interimRows");
+    QTest::addColumn<int>("multiRows");
+    // 单选题 and 判断题 draw 2 each first.
+    QTest::newRow("shortage in a later type") << QStringLiteral("职工:简单=3;") << 4 << 0;
+    QTest::newRow("shortage in a later entry of the type")
+        << QStringLiteral("职工:简单=2;学生:简单=3;") << 6 << 2;
+}
+
+void TestDrawing::shortageStopsAfterEarlierDraws() {
+    QFETCH(QString, multiRule);
+    QFETCH(int, interimRows);
+    QFETCH(int, multiRows);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kWorker, kEasy, 3, {}});
+    AddBank({kSafety, kTrueFalse, kWorker, kEasy, 3, {}});
+    AddBank({kSafety, kMultipleChoice, kWorker, kEasy, 2, {}});
+    AddBank({kSafety, kMultipleChoice, kStudent, kEasy, 2, {}});
+    const QString rule = QStringLiteral("职工:简单=2;");
+    QVERIFY(Draw(kSingleChoice, kSafety, rule, 1));
+    QVERIFY(Draw(kTrueFalse, kSafety, rule, 1));
+    QVERIFY(seam->shown.empty());
+    QVERIFY(!Draw(kMultipleChoice, kSafety, multiRule, 1));
+
+    QVERIFY(seam->ended);
+    QCOMPARE(seam->exitCode, 0);
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Notice);
+    QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
+    QCOMPARE(seam->Last()->text,
+             QStringLiteral("题库不能提供本次考试要求的“多选题”数量，\r\n无法进行考试！"));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(interimRows));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim where 题型='多选题'")),
+             qint64(multiRows));
+}
+
+void TestDrawing::buildGroupsNumbersAndSeals() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    for (const QString& type : {kSingleChoice, kTrueFalse, kMultipleChoice}) {
+        AddBank({kSafety, type, kWorker, kEasy, 6, {}});
+    }
+    // Drawn out of the type order; the build groups them all the same.
+    QVERIFY(Draw(kMultipleChoice, kSafety, QStringLiteral("职工:简单=3;"), 3));
+    QVERIFY(Draw(kSingleChoice, kSafety, QStringLiteral("职工:简单=4;"), 2));
+    QVERIFY(Draw(kTrueFalse, kSafety, QStringLiteral("职工:简单=2;"), 1.5));
+    QVERIFY(Build());
+
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+    CRecordset rows = Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 分值, 编码号, 备注 "
+                                                   "from question order by rowid"));
+    QCOMPARE(rows.GetRecordCount(), 9);
+    const QStringList expectedTypes{kSingleChoice,   kSingleChoice,   kSingleChoice,
+                                    kSingleChoice,   kTrueFalse,      kTrueFalse,
+                                    kMultipleChoice, kMultipleChoice, kMultipleChoice};
+    int number = 1;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++number) {
+        QCOMPARE(rows.GetInt(QStringLiteral("编号")), qint64(number));
+        QCOMPARE(rows.GetString(QStringLiteral("题型")), expectedTypes[number - 1]);
+        const QString code = rows.GetString(QStringLiteral("编码号"));
+        QCOMPARE(code.size(), 10);
+        QCOMPARE(rows.GetString(QStringLiteral("备注")),
+                 QuestionSeal(rows.GetDouble(QStringLiteral("分值")), code));
+        // The code carries the bank's answer.
+        const CRecordset bank =
+            Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
+                 {rows.GetValue(QStringLiteral("题干"))});
+        QCOMPARE(DecodeAnswer(code), bank.GetString(QStringLiteral("答案")));
+    }
+    const TypeCounts counts = CountExamQuestions();
+    QCOMPARE(counts.single, 4);
+    QCOMPARE(counts.judge, 2);
+    QCOMPARE(counts.multi, 3);
+}
+
+void TestDrawing::questionWithoutAnswer_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("codeStored");
+    QTest::newRow("no answer") << QStringLiteral("-") << false;
+    QTest::newRow("not an answer value") << QStringLiteral("BA") << true;
+}
+
+void TestDrawing::questionWithoutAnswer() {
+    QFETCH(QString, answer);
+    QFETCH(bool, codeStored);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kMultipleChoice, kWorker, kEasy, 1, answer});
+    QVERIFY(Draw(kMultipleChoice, kSafety, QStringLiteral("职工:简单=1;"), 4));
+    QVERIFY(Build());
+    const CRecordset row = Read(kExamDb, QStringLiteral("select 编码号, 备注 from question"));
+    QCOMPARE(row.GetRecordCount(), 1);
+    QCOMPARE(row.IsNull(QStringLiteral("编码号")), !codeStored);
+    QCOMPARE(row.GetString(QStringLiteral("编码号")), QString());
+    QCOMPARE(row.GetString(QStringLiteral("备注")), QuestionSeal(4, QString()));
+    // No answer can be right.
+    QVERIFY(StoreAnswer(1, QStringLiteral("AB")));
+    QVERIFY(!ReviewMarks().at(0).right);
+}
+
+void TestDrawing::everyMatchingRowIsReachable() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    constexpr int kBank = 40000;
+    const qint64 firstId = AddBank({kSafety, kSingleChoice, kWorker, kEasy, kBank, {}});
+    QCOMPARE(firstId, qint64(1));
+    QVERIFY(Draw(kSingleChoice, kSafety, QStringLiteral("职工:简单=190;"), 1));
+
+    // Stems end in the row's position: "…第<n>题"; ids are 1 … 40000.
+    CRecordset rows = Read(kExamDb, QStringLiteral("select 题干 from interim"));
+    QCOMPARE(rows.GetRecordCount(), 190);
+    std::set<int> drawn;
+    const QString head = QStringLiteral("安全单选题职工简单第");
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        QString stem = rows.GetString(QStringLiteral("题干"));
+        QVERIFY(stem.startsWith(head));
+        stem = stem.mid(head.size());
+        stem.chop(1);
+        drawn.insert(stem.toInt());
+    }
+    QCOMPARE(drawn.size(), size_t(190));
+    QVERIFY(*drawn.begin() >= 1);
+    QVERIFY(*drawn.rbegin() <= kBank);
+    // With a generator limited to 32768 positions the chance of this failing
+    // by luck is (32768/40000)^190, below 1e-16.
+    QVERIFY(*drawn.rbegin() > 32768);
+}
+
+void TestDrawing::distinctIndicesAreUniform() {
+    QVERIFY(RandomPermutation(0).empty());
+    QVERIFY(RandomDistinctIndices(0, 3).empty());
+    std::vector<int> all = RandomPermutation(7);
+    std::sort(all.begin(), all.end());
+    QCOMPARE(all, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+
+    // Every position as likely as every other, in every place of the result.
+    constexpr int kN = 10;
+    constexpr int kK = 3;
+    constexpr int kTrials = 30000;
+    int hits[kK][kN] = {};
+    for (int t = 0; t < kTrials; ++t) {
+        const std::vector<int> picked = RandomDistinctIndices(kN, kK);
+        QCOMPARE(int(picked.size()), kK);
+        QCOMPARE(int(std::set<int>(picked.begin(), picked.end()).size()), kK);
+        for (int i = 0; i < kK; ++i) {
+            QVERIFY(picked[i] >= 0 && picked[i] < kN);
+            ++hits[i][picked[i]];
+        }
+    }
+    // Expected 3000 each, standard deviation about 52; the bounds are far
+    // outside chance.
+    for (int i = 0; i < kK; ++i) {
+        for (int v = 0; v < kN; ++v) {
+            QVERIFY2(
+                hits[i][v] > 2600 && hits[i][v] < 3400,
+                qPrintable(QStringLiteral("place %1 value %2: %3").arg(i).arg(v).arg(hits[i][v])));
+        }
+    }
+}
+
+void TestDrawing::leftoversAreClearedBeforeANewDraw() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddStandardBankAndPapers();
+    const QString name = QStringLiteral("李明");
+    const qint64 eid = AddExaminee(name, QStringLiteral("教务处"), QStringLiteral("科员"));
+    const qint64 examNo =
+        AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(-10), TimeText(60),
+                {{name, QStringLiteral("教务处"), QStringLiteral("科员"), eid}});
+    // An abandoned draw and an exam that never reached its end.
+    QVERIFY(Exec(kExamDb, QStringLiteral("insert into interim (科目, 题型, 题干, 分值) values "
+                                         "('安全', '单选题', '残留的抽题', 2)")));
+    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+
+    ExamTicket ticket;
+    QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), name, QStringLiteral("教务处"),
+                       QStringLiteral("科员"), &ticket),
+             EnterResult::Entered);
+    QCOMPARE(ExamQuestionCount(), 6);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question where 题干 like '第%' "
+                                           "or 题干='残留的抽题' or 答题 is not null")),
+             qint64(0));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select max(编号) from question")), qint64(6));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestDrawing)
+#include "test_drawing.moc"
