@@ -19,8 +19,24 @@ CKelvoApp::CKelvoApp() : m_lock(LockFilePath()) {
 
 CKelvoApp::~CKelvoApp() = default;
 
+bool CKelvoApp::TakeLock() {
+    if (m_lock.tryLock(0)) {
+        return true;
+    }
+    // A lock file that names no holder (a run that died while making it) would
+    // otherwise block every start; it is removed only if no process holds it.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (m_lock.error() == QLockFile::LockFailedError &&
+        !m_lock.getLockInfo(&pid, &host, &application) && m_lock.removeStaleLockFile()) {
+        return m_lock.tryLock(0);
+    }
+    return false;
+}
+
 int CKelvoApp::Run() {
-    if (!m_lock.tryLock(0)) {
+    if (!TakeLock()) {
         return 0;  // a copy is running: leave it alone, show nothing
     }
     InstallMessageSeam(std::make_unique<WidgetSeam>([this] { m_lock.unlock(); }));

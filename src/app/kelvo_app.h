@@ -19,5 +19,7 @@ public:
     static QString LockFilePath();
 
 private:
+    bool TakeLock();
+
     QLockFile m_lock;
 };

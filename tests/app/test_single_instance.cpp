@@ -22,10 +22,17 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void secondStartEndsSilentlyAndAKilledRunDoesNotBlock();
+    void lockFileNamingNoHolderDoesNotBlock_data();
+    void lockFileNamingNoHolderDoesNotBlock();
 
 private:
     void Start(QProcess& process);
+
+    std::unique_ptr<TempInstallation> m_installation;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_lockFile;
 
     QString m_workFolder;
     QProcessEnvironment m_environment;
@@ -39,19 +46,24 @@ void TestSingleInstance::Start(QProcess& process) {
     QVERIFY(process.waitForStarted());
 }
 
-void TestSingleInstance::secondStartEndsSilentlyAndAKilledRunDoesNotBlock() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    m_workFolder = installation.Path();
+void TestSingleInstance::init() {
+    m_installation.reset();
+    m_installation = std::make_unique<TempInstallation>();
+    QVERIFY(m_installation->IsValid());
+    m_workFolder = m_installation->Path();
     // A temp folder of its own keeps this test's lock apart from any other run.
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    m_environment.insert(QStringLiteral("TMPDIR"), temp.path());
+    m_environment.insert(QStringLiteral("TMPDIR"), m_temp->path());
     // Keeps Qt's own start-up notes out of what the program prints.
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), temp.path());
-    const QString lockFile = temp.filePath(QStringLiteral("Kelvo.lock"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_temp->path());
+    m_lockFile = m_temp->filePath(QStringLiteral("Kelvo.lock"));
+}
+
+void TestSingleInstance::secondStartEndsSilentlyAndAKilledRunDoesNotBlock() {
+    const QString& lockFile = m_lockFile;
 
     QProcess first;
     Start(first);
@@ -79,6 +91,27 @@ void TestSingleInstance::secondStartEndsSilentlyAndAKilledRunDoesNotBlock() {
     QCOMPARE(third.state(), QProcess::Running);
     third.kill();
     QVERIFY(third.waitForFinished(30000));
+}
+
+void TestSingleInstance::lockFileNamingNoHolderDoesNotBlock_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not a lock\n");
+}
+
+void TestSingleInstance::lockFileNamingNoHolderDoesNotBlock() {
+    QFETCH(QByteArray, content);
+    {
+        QFile file(m_lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    QProcess kelvo;
+    Start(kelvo);
+    QTRY_COMPARE_WITH_TIMEOUT(LockHolder(m_lockFile), kelvo.processId(), 30000);
+    QCOMPARE(kelvo.state(), QProcess::Running);
+    kelvo.kill();
+    QVERIFY(kelvo.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestSingleInstance)
