@@ -184,7 +184,7 @@ void TestLook::listLook() {
     QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);
 
     QCOMPARE(AppendListRow(&list, {"1", "张三", "财务部"}, 0), 0);
-    QCOMPARE(AppendListRow(&list, {"2", "李四"}, 0), 1);
+    QCOMPARE(AppendListRow(&list, {"2", "李四"}), 1);  // the look's check column
     QCOMPARE(list.rowCount(), 2);
     QCOMPARE(list.item(0, 1)->text(), QStringLiteral("张三"));
     QCOMPARE(list.item(1, 2)->text(), QString());
@@ -194,6 +194,13 @@ void TestLook::listLook() {
     QVERIFY(IsRowChecked(&list, 1, 0));
     QVERIFY(!IsRowChecked(&list, 0, 0));
     QVERIFY(!IsRowChecked(&list, 5, 0));
+    QVERIFY(list.item(1, 0)->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(!(list.item(1, 1)->flags() & Qt::ItemIsUserCheckable));
+
+    QTableWidget plain;
+    ApplyListLook(&plain);
+    AppendListRow(&plain, {"1", "张三"});
+    QVERIFY(!(plain.item(0, 0)->flags() & Qt::ItemIsUserCheckable));
 
     // Clicking the check box ticks the row, as a user would.
     list.resize(400, 200);

@@ -111,6 +111,10 @@ void ApplyListLook(QTableWidget* list, int checkColumn) {
 }
 
 int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn) {
+    if (checkColumn < 0) {
+        const QVariant lookColumn = list->property(kCheckColumnProperty);
+        checkColumn = lookColumn.isValid() ? lookColumn.toInt() : -1;
+    }
     const int row = list->rowCount();
     list->insertRow(row);
     const int columns = std::max<int>(list->columnCount(), static_cast<int>(cells.size()));

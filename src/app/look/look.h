@@ -50,7 +50,8 @@ void InstallEnterEscapeFilter(QDialog* screen);
 // The one list look: report view, full-row selection, grid lines, centred
 // columns. checkColumn >= 0 makes that column hold a check box per row.
 void ApplyListLook(QTableWidget* list, int checkColumn = -1);
-// Adds a row of texts; a check box goes into the look's check column, unchecked.
+// Adds a row of texts; a check box goes into checkColumn (by default the look's
+// check column), unchecked.
 int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn = -1);
 bool IsRowChecked(const QTableWidget* list, int row, int checkColumn = 0);
 void SetRowChecked(QTableWidget* list, int row, bool checked, int checkColumn = 0);
