@@ -1,10 +1,15 @@
 // kelvo-setup: creates a Kelvo installation (the working folder the program runs in).
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
+#include "demo.h"
 #include "installation.h"
 
 namespace {
@@ -19,6 +24,10 @@ void PrintHelp() {
         "  QuestionMap/                            folder of question pictures\n"
         "  questions.xls, examinee.xls             import templates\n"
         "\n"
+        "--demo adds sample content: departments, jobs and objects in kelvoconf.ini,\n"
+        "subjects, questions with pictures, two papers, examinees, an exam open now\n"
+        "and one that starts next week.\n"
+        "\n"
         "An existing installation is never overwritten.\n"
         "Run Kelvo with DIR as its working folder.\n");
 }
@@ -26,8 +35,22 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The demo draws its question pictures with text, which needs the GUI
+    // side of Qt; no window is ever shown.
+    bool wantsDemo = false;
+    for (int i = 1; i < argc; ++i) {
+        wantsDemo = wantsDemo || std::strcmp(argv[i], "--demo") == 0;
+    }
+    std::unique_ptr<QCoreApplication> application;
+    if (wantsDemo) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
         PrintHelp();
@@ -48,7 +71,14 @@ int main(int argc, char* argv[]) {
         std::printf("created %s\n", qPrintable(QDir::toNativeSeparators(path)));
     }
     if (demo) {
-        std::fprintf(stderr, "kelvo-setup: demo content is not available in this build\n");
+        DemoExaminee examinee;
+        if (!AddDemoContent(args.first(), QDateTime::currentDateTime(), &examinee, &error)) {
+            std::fprintf(stderr, "kelvo-setup: demo content: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("added demo content\n");
+        std::printf("examinee to try: 姓名 %s, 部门 %s, 职务 %s\n", qPrintable(examinee.name),
+                    qPrintable(examinee.department), qPrintable(examinee.job));
     }
     return 0;
 }
