@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Registers the examinee's screens: exam entry, exam taking, the score report
+// and the answer review.
+void RegisterTakingScreens();
+
+// What grading hands to the report, and the report and the review to each other.
+struct ReportValues {
+    double passMark = 0;
+    double score = 0;
+    QString examName;
+
+    QVariantMap ToArgs() const;
+    static ReportValues FromArgs(const QVariantMap& args);
+};
