@@ -1,0 +1,161 @@
+#pragma once
+
+// Shared pieces of the exam-road benchmarks: a temporary installation as the
+// working folder, a thin raw SQLCipher handle for the engine's own figures,
+// and timing.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+#include "installation.h"
+#include "kelvo_build_settings.h"
+
+namespace bench {
+
+// A fresh installation that is the working folder while it lives.
+class Installation {
+public:
+    Installation() : m_previous(QDir::currentPath()) {
+        QString error;
+        if (CreateInstallation(m_dir.path(), &error).isEmpty()) {
+            std::fprintf(stderr, "cannot create installation: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+        QDir::setCurrent(m_dir.path());
+    }
+    ~Installation() { QDir::setCurrent(m_previous); }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// One prepared statement of the raw engine.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_stmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(db), text.constData());
+            std::exit(1);
+        }
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& Bind(int slot, const QVariant& value) {
+        if (!value.isValid() || value.isNull()) {
+            sqlite3_bind_null(m_stmt, slot);
+        } else if (value.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(m_stmt, slot, value.toDouble());
+        } else if (value.typeId() == QMetaType::QString) {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(m_stmt, slot, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(m_stmt, slot, value.toLongLong());
+        }
+        return *this;
+    }
+    bool Step() { return sqlite3_step(m_stmt) == SQLITE_ROW; }
+    void Run() {
+        while (Step()) {
+        }
+        Reset();
+    }
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double Double(int column) const { return sqlite3_column_double(m_stmt, column); }
+    QString Text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+    // A value copied out the way a caller keeping it must.
+    QVariant Value(int column) const {
+        switch (sqlite3_column_type(m_stmt, column)) {
+            case SQLITE_INTEGER:
+                return QVariant(Int(column));
+            case SQLITE_FLOAT:
+                return QVariant(Double(column));
+            case SQLITE_TEXT:
+                return QVariant(Text(column));
+            default:
+                return QVariant();
+        }
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The raw engine: the file opened and keyed with the database password.
+class RawDb {
+public:
+    explicit RawDb(const QString& file) {
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(m_db, kelvo_build::kDatabasePassword,
+                    static_cast<int>(sizeof(kelvo_build::kDatabasePassword) - 1));
+        Exec("select count(*) from sqlite_master");
+    }
+    ~RawDb() { sqlite3_close(m_db); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    void Exec(const QString& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::fprintf(stderr, "exec failed: %s\n", message);
+            sqlite3_free(message);
+            std::exit(1);
+        }
+    }
+    qint64 LastId() const { return sqlite3_last_insert_rowid(m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// The best of several runs, in milliseconds: on a shared machine the fastest
+// run is the one least disturbed by others. `prepare` runs untimed first.
+inline double BestMs(int runs, const std::function<void()>& work,
+                     const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare) {
+            prepare();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+inline void PrintHeader(const char* title) {
+    std::printf("%-52s %10s %10s %7s\n", title, "Kelvo", "raw", "ratio");
+}
+
+inline void PrintRow(const char* label, double kelvo, double raw) {
+    std::printf("%-52s %7.1f ms %7.1f ms %6.2fx\n", label, kelvo, raw, kelvo / raw);
+}
+
+}  // namespace bench
