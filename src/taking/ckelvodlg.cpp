@@ -1,0 +1,562 @@
+#include "taking/ckelvodlg.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "app/look/look.h"
+#include "app/look/navigation.h"
+#include "app/look/showmap.h"
+#include "data/message_seam.h"
+#include "data/seals.h"
+#include "taking/grading.h"
+#include "taking/question_grid.h"
+#include "taking/taking_screens.h"
+#include "ui_ckelvodlg.h"
+
+namespace {
+
+// The size the form is drawn for; a maximised window scales the design
+// rectangles by its own size over this one.
+constexpr int kDesignWidth = 894;
+constexpr int kDesignHeight = 678;
+const QRect kWatermarkRect(40, 450, 240, 160);
+constexpr int kGridBottomGap = 6;
+
+const QString kRulesText =
+    QStringLiteral("请仔细阅读以下考试规则：\n\n") +
+    QStringLiteral("1、单选题和判断题只能选一个答案，多选题必须选二个及以上答案。\n\n") +
+    QStringLiteral("2、按“开始考试”，倒计时开始。\n\r\n\r") +
+    QStringLiteral("3、按“下一题”或“上一题”后，才能保存当前答案。\n\n") +
+    QStringLiteral("4、按“交卷”并确定后考试结束，倒计时结束将自动强制交卷。");
+
+const char* const kLetters[4] = {"A", "B", "C", "D"};
+
+QRect Scaled(const QRect& design, double sx, double sy) {
+    return QRect(qRound(design.x() * sx), qRound(design.y() * sy), qRound(design.width() * sx),
+                 qRound(design.height() * sy));
+}
+
+}  // namespace
+
+CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CKelvoDlg>()),
+      m_ticket(ticket),
+      m_now([] { return QDateTime::currentDateTime(); }) {
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(kDesignWidth, kDesignHeight);
+    resize(kDesignWidth, kDesignHeight);
+    InstallEnterEscapeFilter(this);
+
+    // Black text on a pale blue ground; fields stay white.
+    QPalette look = palette();
+    look.setColor(QPalette::Window, QColor(240, 248, 255));
+    look.setColor(QPalette::WindowText, Qt::black);
+    look.setColor(QPalette::Text, Qt::black);
+    look.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(look);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral(
+        "QLabel#examNameLabel { font-size: 20px; font-weight: bold; }"
+        "QLabel#clockLabel { font-size: 14px; }"
+        "QLabel#rulesLabel { background: white; border: 1px solid #9bb3d1; border-radius: 6px;"
+        " padding: 10px 14px; font-size: 14px; }"
+        "QLabel#sectionLabel, QLabel#numberLabel, QLabel#typeScoreLabel { font-weight: bold; }"
+        "QLabel#limitLabel, QLabel#remainingLabel { font-weight: bold; }"
+        "QPlainTextEdit#stemEdit { background: white; border: 1px solid #9bb3d1;"
+        " border-radius: 4px; padding: 2px; font-size: 14px; }"
+        "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
+
+    m_pSingleGroup = new QButtonGroup(this);
+    m_pSingleGroup->addButton(m_ui->optionARadio);
+    m_pSingleGroup->addButton(m_ui->optionBRadio);
+    m_pSingleGroup->addButton(m_ui->optionCRadio);
+    m_pSingleGroup->addButton(m_ui->optionDRadio);
+    m_pJudgeGroup = new QButtonGroup(this);
+    m_pJudgeGroup->addButton(m_ui->trueRadio);
+    m_pJudgeGroup->addButton(m_ui->falseRadio);
+
+    // Every fixed control keeps its form rectangle as its design rectangle.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ui->examNameLabel,
+                                                            m_ui->clockLabel,
+                                                            m_ui->sectionLabel,
+                                                            m_ui->numberLabel,
+                                                            m_ui->typeScoreLabel,
+                                                            m_ui->limitCaptionLabel,
+                                                            m_ui->limitLabel,
+                                                            m_ui->minutesLabel,
+                                                            m_ui->rulesLabel,
+                                                            m_ui->stemEdit,
+                                                            m_ui->optionsLabel,
+                                                            m_ui->startButton,
+                                                            m_ui->remainingCaptionLabel,
+                                                            m_ui->remainingLabel,
+                                                            m_ui->prevButton,
+                                                            m_ui->nextButton,
+                                                            m_ui->submitButton,
+                                                            m_ui->backButton,
+                                                            m_ui->exitButton,
+                                                            m_ui->trueRadio,
+                                                            m_ui->falseRadio,
+                                                            m_ui->trueLetterLabel,
+                                                            m_ui->falseLetterLabel,
+                                                            m_ui->optionARadio,
+                                                            m_ui->optionBRadio,
+                                                            m_ui->optionCRadio,
+                                                            m_ui->optionDRadio,
+                                                            m_ui->optionACheckBox,
+                                                            m_ui->optionBCheckBox,
+                                                            m_ui->optionCCheckBox,
+                                                            m_ui->optionDCheckBox,
+                                                            m_ui->optionALetterLabel,
+                                                            m_ui->optionBLetterLabel,
+                                                            m_ui->optionCLetterLabel,
+                                                            m_ui->optionDLetterLabel}) {
+        m_designRects.emplace_back(control, control->geometry());
+    }
+
+    // Opening: the clock, the counts per type, the grid, the rules.
+    m_clockTimer.setInterval(m_nTickMs);
+    m_countdownTimer.setInterval(m_nTickMs);
+    connect(&m_clockTimer, &QTimer::timeout, this, &CKelvoDlg::OnClockTick);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &CKelvoDlg::OnCountdownTick);
+    OnClockTick();
+    m_clockTimer.start();
+
+    m_counts = CountExamQuestions();
+    m_ui->questionGrid->Build(m_counts);
+    connect(m_ui->questionGrid, &QuestionGrid::NumberClicked, this, &CKelvoDlg::OnNumberClicked);
+
+    m_ui->rulesLabel->setText(kRulesText);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             m_ui->trueLetterLabel, m_ui->falseLetterLabel, m_ui->nextButton, m_ui->prevButton,
+             m_ui->submitButton, m_ui->optionsLabel, m_ui->remainingCaptionLabel,
+             m_ui->remainingLabel, m_ui->stemEdit}) {
+        hidden->hide();
+    }
+    ShowOptionControls(QString());
+    m_ui->examNameLabel->setText(m_ticket.examName);
+    m_ui->limitLabel->setText(m_ticket.timeLimit);
+    m_nLimitMinutes = TimeLimitMinutes(m_ticket.timeLimit);
+
+    connect(m_ui->startButton, &QPushButton::clicked, this, &CKelvoDlg::OnStartExam);
+    connect(m_ui->prevButton, &QPushButton::clicked, this, &CKelvoDlg::OnPrevQuestion);
+    connect(m_ui->nextButton, &QPushButton::clicked, this, &CKelvoDlg::OnNextQuestion);
+    connect(m_ui->submitButton, &QPushButton::clicked, this, &CKelvoDlg::OnSubmit);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &CKelvoDlg::OnBack);
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &CKelvoDlg::OnExit);
+}
+
+CKelvoDlg::~CKelvoDlg() = default;
+
+void CKelvoDlg::SetClock(std::function<QDateTime()> now) {
+    m_now = std::move(now);
+    OnClockTick();
+}
+
+void CKelvoDlg::SetTickInterval(int milliseconds) {
+    m_nTickMs = std::max(milliseconds, 1);
+    for (QTimer* timer : {&m_clockTimer, &m_countdownTimer}) {
+        const bool active = timer->isActive();
+        timer->setInterval(m_nTickMs);
+        if (active) {
+            timer->start();
+        }
+    }
+}
+
+void CKelvoDlg::OnClockTick() {
+    m_ui->clockLabel->setText(m_now().toString(QStringLiteral("yyyy年MM月dd日　HH:mm:ss")));
+}
+
+void CKelvoDlg::OnCountdownTick() {
+    OnClockTick();
+    if (m_nLimitMinutes <= 0 || !IsStarted() || m_bSubmitting) {
+        return;
+    }
+    --m_nRemaining;
+    if (m_nRemaining > 0) {
+        ShowRemaining();
+        return;
+    }
+    m_nRemaining = 0;
+    m_countdownTimer.stop();
+    ShowRemaining();
+    m_bSubmitting = true;  // nothing else may submit while the notice is up
+    ShowTimedMessage(QStringLiteral("考试时间到，强制交卷!"), kReminderTitle, 10);
+    ClosePictureView();
+    GradeAndSubmit();
+}
+
+void CKelvoDlg::ShowRemaining() {
+    if (m_nLimitMinutes <= 0) {
+        // A limit that is no positive whole number gives no countdown at all;
+        // the exam ends by submission only.
+        m_ui->remainingLabel->setText(QStringLiteral("不限时"));
+        return;
+    }
+    const int seconds = std::max(m_nRemaining, 0);
+    const int hours = seconds / 3600;
+    const int minutes = (seconds - hours * 3600) / 60;
+    m_ui->remainingLabel->setText(
+        QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds - hours * 3600 - minutes * 60));
+}
+
+void CKelvoDlg::OnStartExam() {
+    if (IsStarted()) {
+        return;
+    }
+    m_startedAt = m_now();
+    m_nRemaining = m_nLimitMinutes * 60;
+    if (m_nLimitMinutes > 0) {
+        m_countdownTimer.start(m_nTickMs);
+    }
+    ShowRemaining();
+    for (QWidget* hidden : std::initializer_list<QWidget*>{m_ui->rulesLabel, m_ui->startButton,
+                                                           m_ui->backButton, m_ui->exitButton}) {
+        hidden->hide();
+    }
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             m_ui->nextButton, m_ui->prevButton, m_ui->submitButton, m_ui->optionsLabel,
+             m_ui->remainingCaptionLabel, m_ui->remainingLabel, m_ui->stemEdit}) {
+        shown->show();
+    }
+    SetCurrent(1);
+    ShowQuestion(1);
+    RefreshAnsweredMarks();
+}
+
+void CKelvoDlg::SetCurrent(int number) {
+    m_nCurrent = number;
+    m_ui->numberLabel->setText(QString::number(number) + QStringLiteral("、"));
+    m_ui->questionGrid->SetCurrent(number);
+}
+
+void CKelvoDlg::ShowOptionControls(const QString& type) {
+    const bool single = type == kSingleChoice;
+    const bool judge = type == kTrueFalse;
+    const bool multi = type == kMultipleChoice;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio}) {
+        control->setVisible(single);
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_ui->optionALetterLabel, m_ui->optionBLetterLabel,
+                                         m_ui->optionCLetterLabel, m_ui->optionDLetterLabel}) {
+        control->setVisible(single || multi);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->trueRadio, m_ui->falseRadio, m_ui->trueLetterLabel, m_ui->falseLetterLabel}) {
+        control->setVisible(judge);
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_ui->optionACheckBox, m_ui->optionBCheckBox,
+                                         m_ui->optionCCheckBox, m_ui->optionDCheckBox}) {
+        control->setVisible(multi);
+    }
+}
+
+void CKelvoDlg::ShowQuestion(int number) {
+    ExamQuestion question;
+    if (!LoadExamQuestion(number, &question)) {
+        question = ExamQuestion();
+    }
+    QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio,
+                                        m_ui->optionDRadio};
+    QAbstractButton* const boxes[4] = {m_ui->optionACheckBox, m_ui->optionBCheckBox,
+                                       m_ui->optionCCheckBox, m_ui->optionDCheckBox};
+
+    m_ui->sectionLabel->setText(SectionNumeral(question.type));
+    QString line;
+    if (!question.type.isEmpty()) {
+        line = question.type + QStringLiteral("  每题") + PlainNumberText(question.points) +
+               QStringLiteral("分");
+        if (question.type == kMultipleChoice) {
+            line += QStringLiteral("(选2-4个答案)");
+        }
+    }
+    m_ui->typeScoreLabel->setText(line);
+    ShowOptionControls(question.type);
+
+    // A group that must show no choice has to let go of its exclusivity.
+    m_pSingleGroup->setExclusive(false);
+    m_pJudgeGroup->setExclusive(false);
+    for (int i = 0; i < 4; ++i) {
+        const QString letter = QLatin1String(kLetters[i]);
+        SetOptionText(radios[i], question.options[i]);
+        radios[i]->setChecked(question.type == kSingleChoice && question.answer == letter);
+        SetOptionText(boxes[i], question.options[i]);
+        boxes[i]->setChecked(question.type == kMultipleChoice && question.answer.contains(letter));
+    }
+    m_ui->trueRadio->setChecked(question.type == kTrueFalse &&
+                                question.answer == QLatin1String("A"));
+    m_ui->falseRadio->setChecked(question.type == kTrueFalse &&
+                                 question.answer == QLatin1String("B"));
+    m_pSingleGroup->setExclusive(true);
+    m_pJudgeGroup->setExclusive(true);
+    m_ui->stemEdit->setPlainText(question.stem);
+
+    // The question is on screen before a missing picture is reported.
+    ShowPicture(question.picture);
+}
+
+void CKelvoDlg::ShowPicture(const QVariant& picture) {
+    ClosePictureView();
+    const QString name = picture.isNull() ? QString() : picture.toString().trimmed();
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString path = QStringLiteral(".//QuestionMap//") + name + QStringLiteral(".bmp");
+    if (!QFileInfo::exists(path)) {
+        ShowTimedMessage(QStringLiteral("找不到图片文件"), kNoticeTitle, 5);
+        return;
+    }
+    m_pPictureView = std::make_unique<CShowMap>(this);
+    m_pPictureView->m_strPicturePath = path;
+    m_pPictureView->Open();
+
+    // The viewer's own place may cover the question; it goes beside this
+    // window when the screen has room there.
+    const QRect viewer = m_pPictureView->frameGeometry();
+    const QRect self = frameGeometry();
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display && isVisible() && viewer.intersects(self)) {
+        const QRect room = display->availableGeometry();
+        const int top = std::clamp(self.top(), room.top(),
+                                   std::max(room.top(), room.bottom() - viewer.height()));
+        const QRect right(QPoint(self.right() + 8, top), viewer.size());
+        const QRect left(QPoint(self.left() - 8 - viewer.width(), top), viewer.size());
+        if (room.contains(right)) {
+            m_pPictureView->move(right.topLeft());
+        } else if (room.contains(left)) {
+            m_pPictureView->move(left.topLeft());
+        }
+    }
+}
+
+void CKelvoDlg::ClosePictureView() {
+    m_pPictureView.reset();
+}
+
+void CKelvoDlg::SaveAnswer(int number) {
+    ExamQuestion question;
+    if (!LoadExamQuestion(number, &question)) {
+        return;
+    }
+    QString answer;
+    if (question.type == kSingleChoice) {
+        const QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio,
+                                                  m_ui->optionCRadio, m_ui->optionDRadio};
+        for (int i = 0; i < 4; ++i) {
+            if (radios[i]->isChecked()) {
+                answer = QLatin1String(kLetters[i]);
+            }
+        }
+    } else if (question.type == kTrueFalse) {
+        if (m_ui->trueRadio->isChecked()) {
+            answer = QStringLiteral("A");
+        } else if (m_ui->falseRadio->isChecked()) {
+            answer = QStringLiteral("B");
+        }
+    } else if (question.type == kMultipleChoice) {
+        answer = MultipleChoiceAnswer(
+            m_ui->optionACheckBox->isChecked(), m_ui->optionBCheckBox->isChecked(),
+            m_ui->optionCCheckBox->isChecked(), m_ui->optionDCheckBox->isChecked());
+    }
+    // No choice (or a single tick of a multiple-choice question) keeps what
+    // was stored; an answer is never removed.
+    if (!answer.isEmpty() && !StoreAnswer(number, answer)) {
+        Seam().Notice(QStringLiteral("答案保存失败！"), kNoticeTitle);
+    }
+}
+
+void CKelvoDlg::RefreshAnsweredMarks() {
+    std::map<int, int> marks;
+    for (const int number : AnsweredNumbers()) {
+        marks[number] = kAnsweredBarPicture;
+    }
+    m_ui->questionGrid->SetMarks(marks);
+    update();
+}
+
+void CKelvoDlg::OnPrevQuestion() {
+    const int k = m_nCurrent;
+    if (k <= 0 || m_bSubmitting) {
+        return;
+    }
+    SaveAnswer(k);
+    RefreshAnsweredMarks();
+    if (k == 1) {
+        ShowTimedMessage(QStringLiteral("已经是第1题了！"), kNoticeTitle, 5);
+        return;
+    }
+    SetCurrent(k - 1);
+    ShowQuestion(k - 1);
+}
+
+void CKelvoDlg::OnNextQuestion() {
+    const int k = m_nCurrent;
+    if (k <= 0 || m_bSubmitting) {
+        return;
+    }
+    SaveAnswer(k);
+    RefreshAnsweredMarks();
+    if (k >= ExamQuestionCount()) {
+        ShowTimedMessage(QStringLiteral("已经是最后一题了！"), kNoticeTitle, 5);
+        return;
+    }
+    SetCurrent(k + 1);
+    ShowQuestion(k + 1);
+}
+
+void CKelvoDlg::OnNumberClicked(int number) {
+    // Before the start there is no question to jump from. A jump does not
+    // store the answer on screen.
+    if (!IsStarted() || m_bSubmitting || number == m_nCurrent) {
+        return;
+    }
+    SetCurrent(number);
+    ShowQuestion(number);
+    RefreshAnsweredMarks();
+}
+
+void CKelvoDlg::OnSubmit() {
+    if (!IsStarted() || m_bSubmitting) {
+        return;
+    }
+    m_countdownTimer.stop();
+    ClosePictureView();
+    m_bSubmitting = true;  // the question box must not be asked twice
+    const bool confirmed = Seam().AskYesNo(QStringLiteral("您确定要交卷!"), kReminderTitle);
+    m_bSubmitting = false;
+    if (!confirmed) {
+        if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
+            m_countdownTimer.start(m_nTickMs);
+        }
+        return;
+    }
+    GradeAndSubmit();
+}
+
+void CKelvoDlg::GradeAndSubmit() {
+    m_bSubmitting = true;
+    m_countdownTimer.stop();
+    if (m_nCurrent > 0) {
+        SaveAnswer(m_nCurrent);
+    }
+    const QDateTime now = m_now();
+    const int used =
+        m_nLimitMinutes > 0
+            ? m_nLimitMinutes * 60 - m_nRemaining
+            : static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(now), 0, INT_MAX));
+    const GradeOutcome outcome = GradeAndRecord(m_ticket, used, now);
+    if (outcome.stopped) {
+        // The program has ended; only a scripted seam gets here, and the
+        // screen ends as the program would have.
+        reject();
+        return;
+    }
+    if (outcome.failed) {
+        Seam().Notice(QStringLiteral("交卷失败！"), kNoticeTitle);
+        m_bSubmitting = false;
+        RefreshAnsweredMarks();
+        if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
+            m_countdownTimer.start(m_nTickMs);
+        }
+        return;
+    }
+    m_clockTimer.stop();
+    // Sums of decimal points carry binary noise; the report judges the score
+    // against the pass mark as grading did.
+    const double score = std::round(outcome.score * 1e6) / 1e6;
+    GoToScreen(this, ScreenId::ScoreReport,
+               ReportValues{m_ticket.passMark, score, m_ticket.examName}.ToArgs());
+}
+
+void CKelvoDlg::OnBack() {
+    if (IsStarted()) {
+        return;
+    }
+    ClearExamSheet();
+    m_clockTimer.stop();
+    GoToScreen(this, ScreenId::ExamEntry);
+}
+
+void CKelvoDlg::OnExit() {
+    if (IsStarted()) {
+        return;
+    }
+    ClearExamSheet();
+    m_clockTimer.stop();
+    OnExitProgram();
+}
+
+void CKelvoDlg::closeEvent(QCloseEvent* event) {
+    // The window only ends through the ways below, never by the close itself.
+    event->ignore();
+    if (m_bSubmitting) {
+        return;
+    }
+    if (!IsStarted()) {
+        OnExit();
+        return;
+    }
+    OnSubmit();
+}
+
+void CKelvoDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyLayout();
+}
+
+void CKelvoDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        ApplyLayout();
+    }
+}
+
+void CKelvoDlg::ApplyLayout() {
+    if (isMinimized()) {
+        return;
+    }
+    const bool maximised = isMaximized();
+    const double sx = maximised ? width() / double(kDesignWidth) : 1.0;
+    const double sy = maximised ? height() / double(kDesignHeight) : 1.0;
+    for (const auto& [control, design] : m_designRects) {
+        control->setGeometry(Scaled(design, sx, sy));
+    }
+    // The grid keeps its place and reaches down to the watermark.
+    QuestionGrid* grid = m_ui->questionGrid;
+    const int gridBottom = qRound(kWatermarkRect.top() * sy) - kGridBottomGap;
+    grid->resize(grid->width(), std::max(gridBottom - grid->y(), 100));
+    // Option texts break anew for their new width.
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
+             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio,
+             m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
+             m_ui->optionDCheckBox}) {
+        SetOptionText(option, OptionTextOf(option));
+    }
+    update();
+}
+
+void CKelvoDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (isMaximized()) {
+        const double sx = width() / double(kDesignWidth);
+        const double sy = height() / double(kDesignHeight);
+        DrawPicture(painter, kWatermarkPicture,
+                    QRect(qRound(40 * sx), qRound(450 * sy), qRound(240 * sx), qRound(159.6 * sy)));
+    } else {
+        DrawPicture(painter, kWatermarkPicture, kWatermarkRect);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QRect>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "taking/exam_sheet.h"
+#include "taking/exam_ticket.h"
+
+class CShowMap;
+class QButtonGroup;
+
+namespace Ui {
+class CKelvoDlg;
+}
+
+// The exam-taking screen: the rules until "开始考试", then one question at a
+// time against the countdown, ending with submission and grading.
+class CKelvoDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CKelvoDlg(const ExamTicket& ticket, QWidget* parent = nullptr);
+    ~CKelvoDlg() override;
+
+    // The clock the screen reads; the local time unless a test sets its own.
+    void SetClock(std::function<QDateTime()> now);
+    // The period of both timers (1000 ms); a test lengthens it and drives the
+    // ticks itself.
+    void SetTickInterval(int milliseconds);
+    // One tick of the clock, and one of the countdown (which also renews the
+    // clock); the timers call these.
+    void OnClockTick();
+    void OnCountdownTick();
+
+    bool IsStarted() const { return m_nCurrent > 0; }
+    bool IsCountdownRunning() const { return m_countdownTimer.isActive(); }
+    // Seconds left; meaningless for an exam without a time limit.
+    int RemainingSeconds() const { return m_nRemaining; }
+    int CurrentNumber() const { return m_nCurrent; }
+    // The open picture window of the current question, or null.
+    CShowMap* PictureView() const { return m_pPictureView.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void OnStartExam();
+    void OnPrevQuestion();
+    void OnNextQuestion();
+    void OnSubmit();
+    void OnBack();
+    void OnExit();
+    void OnNumberClicked(int number);
+
+private:
+    void ShowQuestion(int number);
+    void SaveAnswer(int number);
+    void GradeAndSubmit();
+    void ShowPicture(const QVariant& picture);
+    void ClosePictureView();
+    void RefreshAnsweredMarks();
+    void ShowRemaining();
+    void SetCurrent(int number);
+    void ApplyLayout();
+    void ShowOptionControls(const QString& type);
+
+    std::unique_ptr<Ui::CKelvoDlg> m_ui;
+    ExamTicket m_ticket;
+    TypeCounts m_counts;
+    int m_nLimitMinutes = 0;  // 0: no usable limit, no countdown
+    int m_nRemaining = 0;
+    int m_nCurrent = 0;  // the number on screen; 0 before the start
+    QDateTime m_startedAt;
+    bool m_bSubmitting = false;
+    int m_nTickMs = 1000;
+    std::function<QDateTime()> m_now;
+    QTimer m_clockTimer;                       // timer 1
+    QTimer m_countdownTimer;                   // timer 2
+    std::unique_ptr<CShowMap> m_pPictureView;  // a child window of this screen
+    QButtonGroup* m_pSingleGroup = nullptr;    // owned by this screen
+    QButtonGroup* m_pJudgeGroup = nullptr;     // owned by this screen
+    std::vector<std::pair<QWidget*, QRect>> m_designRects;
+};

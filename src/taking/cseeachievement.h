@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "taking/exam_sheet.h"
+#include "taking/taking_screens.h"
+
+class QButtonGroup;
+
+namespace Ui {
+class CSeeAchievement;
+}
+
+// The answer review after the report: each question with the examinee's answer
+// beside the standard answer, and every number marked right or wrong.
+class CSeeAchievement : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CSeeAchievement(const ReportValues& values, QWidget* parent = nullptr);
+    ~CSeeAchievement() override;
+
+    int CurrentNumber() const { return m_nCurrent; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void OnPrevQuestion();
+    void OnNextQuestion();
+    void OnNumberClicked(int number);
+    void OnBack();
+
+private:
+    void ShowQuestion(int number);
+    void ShowOptionControls(const QString& type);
+
+    std::unique_ptr<Ui::CSeeAchievement> m_ui;
+    ReportValues m_values;
+    TypeCounts m_counts;
+    int m_nCurrent = 0;
+    bool m_bLeaving = false;
+    QButtonGroup* m_pSingleGroup = nullptr;  // owned by this screen
+    QButtonGroup* m_pJudgeGroup = nullptr;   // owned by this screen
+};

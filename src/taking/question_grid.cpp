@@ -1,0 +1,319 @@
+#include "taking/question_grid.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "app/look/look.h"
+
+namespace {
+
+// Grid geometry, in pixels of the grid's content: headings at the left, five
+// numbers a row to their right.
+constexpr int kHeadingLeft = 10;
+constexpr int kHeadingWidth = 72;
+constexpr int kNumbersLeft = 90;
+constexpr int kTop = 10;
+constexpr int kColumnPitch = 35;
+constexpr int kRowPitch = 20;
+constexpr int kCellWidth = 30;
+constexpr int kCellHeight = 15;
+constexpr int kPerRow = 5;
+constexpr int kContentWidth = kNumbersLeft + kColumnPitch * (kPerRow - 1) + kCellWidth + 10;
+
+const QColor kCellBorder(155, 179, 209);
+const QColor kCellText(30, 41, 59);
+const QColor kCurrentOutline(37, 99, 175);
+const QColor kHeadingText(25, 65, 120);
+
+const char* const kOptionTextProperty = "kelvoOptionText";
+const char* const kOptionFontProperty = "kelvoOptionBaseFont";
+
+int RowsFor(int count) {
+    return (count + kPerRow - 1) / kPerRow;
+}
+
+QFont GridFont(const QFont& base, bool bold) {
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setBold(bold);
+    return font;
+}
+
+// The lines of one paragraph broken at the given width.
+QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width) {
+    QStringList lines;
+    if (paragraph.isEmpty()) {
+        lines << QString();
+        return lines;
+    }
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = paragraph.mid(line.textStart(), line.textLength());
+        while (text.endsWith(QLatin1Char(' '))) {
+            text.chop(1);
+        }
+        lines << text;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList WrapText(const QString& text, const QFont& font, int width) {
+    QStringList lines;
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
+        lines += WrapParagraph(paragraph, font, width);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::array<QString, 3> GridHeadingTexts(const TypeCounts& counts) {
+    static const QString numerals[] = {QStringLiteral("一、"), QStringLiteral("二、"),
+                                       QStringLiteral("三、")};
+    const int sectionCounts[] = {counts.single, counts.judge, counts.multi};
+    const QString names[] = {kSingleChoice, kTrueFalse, kMultipleChoice};
+    std::array<QString, 3> headings;
+    int present = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (sectionCounts[i] > 0) {
+            headings[i] = numerals[present++] + names[i];
+        }
+    }
+    return headings;
+}
+
+QString SectionNumeral(const QString& type) {
+    if (type == kSingleChoice) {
+        return QStringLiteral("一、");
+    }
+    if (type == kTrueFalse) {
+        return QStringLiteral("二、");
+    }
+    if (type == kMultipleChoice) {
+        return QStringLiteral("三、");
+    }
+    return QString();
+}
+
+void SetOptionText(QAbstractButton* button, const QString& text) {
+    button->setProperty(kOptionTextProperty, text);
+    // The font the form gave the button, before any shrinking for a long text.
+    QVariant base = button->property(kOptionFontProperty);
+    if (!base.isValid()) {
+        base = button->font();
+        button->setProperty(kOptionFontProperty, base);
+    }
+    QFont font = base.value<QFont>();
+
+    const bool isCheckBox = qobject_cast<QCheckBox*>(button) != nullptr;
+    QStyle* style = button->style();
+    const int indicator = style->pixelMetric(isCheckBox ? QStyle::PM_IndicatorWidth
+                                                        : QStyle::PM_ExclusiveIndicatorWidth,
+                                             nullptr, button) +
+                          style->pixelMetric(isCheckBox ? QStyle::PM_CheckBoxLabelSpacing
+                                                        : QStyle::PM_RadioButtonLabelSpacing,
+                                             nullptr, button);
+    const int width = std::max(button->width() - indicator - 8, 20);
+
+    QStringList lines = WrapText(text, font, width);
+    // Smaller type until the text fits the height; the smallest size shows
+    // what fits.
+    while (font.pointSizeF() > 7.5 &&
+           static_cast<int>(lines.size()) * QFontMetrics(font).lineSpacing() > button->height()) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        lines = WrapText(text, font, width);
+    }
+    button->setFont(font);
+    QString shown = lines.join(QLatin1Char('\n'));
+    // An ampersand in an option is text, not a shortcut.
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    button->setText(shown);
+}
+
+QString OptionTextOf(const QAbstractButton* button) {
+    return button->property(kOptionTextProperty).toString();
+}
+
+// ---- QuestionNumberLabel ----
+
+QuestionNumberLabel::QuestionNumberLabel(int number, QWidget* parent)
+    : QLabel(QString::number(number), parent), m_nNumber(number) {
+    setObjectName(QStringLiteral("question%1Label").arg(number));
+    setAlignment(Qt::AlignCenter);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("第%1题").arg(number));
+}
+
+void QuestionNumberLabel::SetMark(int picture) {
+    if (picture != m_nMark) {
+        m_nMark = picture;
+        update();
+    }
+}
+
+void QuestionNumberLabel::SetCurrent(bool current) {
+    if (current != m_bCurrent) {
+        m_bCurrent = current;
+        update();
+    }
+}
+
+void QuestionNumberLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF cell = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_nMark == kAnsweredBarPicture) {
+        // The green bar covers the cell; the number stays readable on it.
+        DrawPicture(painter, m_nMark, rect());
+        painter.setPen(Qt::white);
+        painter.setFont(GridFont(font(), true));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    } else if (m_nMark != 0) {
+        // Right and wrong marks: the number on a tinted cell, the mark over it.
+        const bool right = m_nMark == kRightMarkPicture;
+        painter.setPen(right ? QColor(134, 196, 150) : QColor(226, 150, 150));
+        painter.setBrush(right ? QColor(233, 247, 236) : QColor(252, 235, 235));
+        painter.drawRoundedRect(cell, 3, 3);
+        DrawPicture(painter, m_nMark, rect());
+    } else {
+        painter.setPen(kCellBorder);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(cell, 3, 3);
+        painter.setPen(kCellText);
+        painter.setFont(GridFont(font(), false));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+    if (m_bCurrent) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kCurrentOutline, 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+}
+
+void QuestionNumberLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit Clicked(m_nNumber);
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+// ---- QuestionGrid ----
+
+QuestionGrid::QuestionGrid(QWidget* parent) : QScrollArea(parent), m_pContent(new QWidget) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::StyledPanel);
+    setWidgetResizable(false);
+    viewport()->setBackgroundRole(QPalette::Base);
+    m_pContent->setObjectName(QStringLiteral("gridContentWidget"));
+    m_pContent->setAutoFillBackground(false);
+    setWidget(m_pContent);  // the scroll area owns the content
+    Build(TypeCounts());
+}
+
+QuestionGrid::~QuestionGrid() = default;
+
+void QuestionGrid::Clear() {
+    for (QuestionNumberLabel* label : m_numbers) {
+        delete label;
+    }
+    m_numbers.clear();
+    for (QLabel*& heading : m_headings) {
+        delete heading;
+        heading = nullptr;
+    }
+    m_nCurrent = 0;
+}
+
+void QuestionGrid::Build(const TypeCounts& counts) {
+    Clear();
+    const std::array<QString, 3> headings = GridHeadingTexts(counts);
+    const int sectionCounts[] = {counts.single, counts.judge, counts.multi};
+    static const char* const headingNames[] = {"singleHeadingLabel", "judgeHeadingLabel",
+                                               "multiHeadingLabel"};
+    const QFont cellFont = GridFont(font(), false);
+    const QFont headingFont = GridFont(font(), true);
+
+    int row = 0;
+    int number = 1;
+    for (int section = 0; section < 3; ++section) {
+        const int count = std::max(sectionCounts[section], 0);
+        if (count == 0) {
+            continue;
+        }
+        auto* heading = new QLabel(headings[section], m_pContent);
+        heading->setObjectName(QLatin1String(headingNames[section]));
+        heading->setFont(headingFont);
+        QPalette palette = heading->palette();
+        palette.setColor(QPalette::WindowText, kHeadingText);
+        heading->setPalette(palette);
+        heading->setGeometry(kHeadingLeft, kTop + kRowPitch * row, kHeadingWidth, kCellHeight + 1);
+        m_headings[section] = heading;
+        for (int i = 0; i < count; ++i, ++number) {
+            auto* label = new QuestionNumberLabel(number, m_pContent);
+            label->setFont(cellFont);
+            label->setGeometry(kNumbersLeft + kColumnPitch * (i % kPerRow),
+                               kTop + kRowPitch * (row + i / kPerRow), kCellWidth, kCellHeight);
+            connect(label, &QuestionNumberLabel::Clicked, this, &QuestionGrid::NumberClicked);
+            m_numbers.push_back(label);
+        }
+        row += RowsFor(count);
+    }
+    m_pContent->resize(kContentWidth, kTop * 2 + kRowPitch * row);
+    for (QuestionNumberLabel* label : m_numbers) {
+        label->show();
+    }
+    for (QLabel* heading : m_headings) {
+        if (heading) {
+            heading->show();
+        }
+    }
+    verticalScrollBar()->setValue(0);
+}
+
+QuestionNumberLabel* QuestionGrid::NumberLabel(int number) const {
+    if (number < 1 || number > Count()) {
+        return nullptr;
+    }
+    return m_numbers[static_cast<size_t>(number - 1)];
+}
+
+QLabel* QuestionGrid::HeadingLabel(int section) const {
+    if (section < 0 || section > 2) {
+        return nullptr;
+    }
+    return m_headings[static_cast<size_t>(section)];
+}
+
+void QuestionGrid::SetMarks(const std::map<int, int>& marks) {
+    for (QuestionNumberLabel* label : m_numbers) {
+        const auto it = marks.find(label->Number());
+        label->SetMark(it == marks.end() ? 0 : it->second);
+    }
+}
+
+void QuestionGrid::SetCurrent(int number) {
+    if (QuestionNumberLabel* old = NumberLabel(m_nCurrent)) {
+        old->SetCurrent(false);
+    }
+    m_nCurrent = number;
+    if (QuestionNumberLabel* label = NumberLabel(number)) {
+        label->SetCurrent(true);
+        ensureWidgetVisible(label, 0, kRowPitch);
+    }
+}
