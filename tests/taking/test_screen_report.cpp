@@ -1,0 +1,175 @@
+// The score report: the verdict, the way to the review, and every other way
+// out emptying the exam's question table and ending the program.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/look/look.h"
+#include "app/look/navigation.h"
+#include "data/schema.h"
+#include "fixtures.h"
+#include "scripted_seam.h"
+#include "taking/creport.h"
+#include "taking/exam_sheet.h"
+#include "temp_installation.h"
+#include "widgets.h"
+
+using namespace fixtures;
+
+namespace {
+
+const QString kExamName = QStringLiteral("安全生产知识考试");
+
+void SaveForViewing(QWidget* screen, const QString& name) {
+    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        screen->grab().save(folder + QLatin1Char('/') + name);
+    }
+}
+
+QString LabelText(QWidget* root, const char* name) {
+    auto* label = Child<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+qint64 SheetRows() {
+    return Count(kExamDb, QStringLiteral("select count(*) from question"));
+}
+
+void AddSheet() {
+    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2.0, QStringLiteral("A"));
+    AddSheetQuestion(kTrueFalse, QStringLiteral("B"), 1.0);
+    AddSheetQuestion(kMultipleChoice, QStringLiteral("ABC"), 3.0, QStringLiteral("AB"));
+}
+
+}  // namespace
+
+class TestScreenReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void verdict_data();
+    void verdict();
+    void viewExamLeadsToTheReview();
+    void everyOtherWayOutEndsTheProgram_data();
+    void everyOtherWayOutEndsTheProgram();
+
+private:
+    std::unique_ptr<TempInstallation> m_installation;
+};
+
+void TestScreenReport::initTestCase() {
+    ApplyApplicationLook();
+    RegisterScreen(ScreenId::ScoreReport, [](const QVariantMap& args) {
+        return std::make_unique<CReport>(ReportValues::FromArgs(args));
+    });
+}
+
+void TestScreenReport::init() {
+    m_installation = std::make_unique<TempInstallation>();
+    QVERIFY(m_installation->IsValid());
+}
+
+void TestScreenReport::cleanup() {
+    m_installation.reset();
+}
+
+void TestScreenReport::verdict_data() {
+    QTest::addColumn<double>("passMark");
+    QTest::addColumn<double>("score");
+    QTest::addColumn<QString>("scoreText");
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("equal to the pass mark passes") << 60.0 << 60.0 << "60.0" << true;
+    QTest::newRow("half a point below fails") << 60.0 << 59.5 << "59.5" << false;
+    QTest::newRow("full marks") << 60.0 << 100.0 << "100.0" << true;
+    QTest::newRow("nothing right") << 6.0 << 0.0 << "0.0" << false;
+}
+
+void TestScreenReport::verdict() {
+    QFETCH(double, passMark);
+    QFETCH(double, score);
+    QFETCH(QString, scoreText);
+    QFETCH(bool, passed);
+    ScopedScriptedSeam seam;
+    CReport report({passMark, score, kExamName});
+    QCOMPARE(report.windowTitle(), QStringLiteral("奥凡—成绩报告"));
+    QCOMPARE(LabelText(&report, "scoreLabel"), scoreText);
+    QCOMPARE(LabelText(&report, "passLabel"), passed ? QStringLiteral("是") : QStringLiteral("否"));
+    QCOMPARE(LabelText(&report, "messageLabel"), passed
+                                                     ? QStringLiteral("恭喜您,顺利通过了考试！")
+                                                     : QStringLiteral("请继续努力,加油！加油！！"));
+    QCOMPARE(LabelText(&report, "examNameLabel"), kExamName);
+    QVERIFY(seam->shown.empty());
+
+    report.show();
+    SaveForViewing(&report, passed ? QStringLiteral("report-pass-%1.png").arg(scoreText)
+                                   : QStringLiteral("report-fail-%1.png").arg(scoreText));
+}
+
+void TestScreenReport::viewExamLeadsToTheReview() {
+    ScopedScriptedSeam seam;
+    AddSheet();
+    CReport report({60.0, 72.5, kExamName});
+    Click(&report, "viewButton");
+    const ScreenRequest next = NextScreenOf(&report);
+    QCOMPARE(next.id, ScreenId::AnswerReview);
+    const ReportValues values = ReportValues::FromArgs(next.args);
+    QCOMPARE(values.passMark, 60.0);
+    QCOMPARE(values.score, 72.5);
+    QCOMPARE(values.examName, kExamName);
+    QCOMPARE(SheetRows(), qint64(3));
+    QVERIFY(!seam->ended);
+    QVERIFY(seam->shown.empty());
+}
+
+void TestScreenReport::everyOtherWayOutEndsTheProgram_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("退出") << QStringLiteral("exit");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("Esc") << QStringLiteral("escape");
+    // Enter ends the report even while "查看考试" has the focus.
+    QTest::newRow("Enter") << QStringLiteral("enter");
+}
+
+void TestScreenReport::everyOtherWayOutEndsTheProgram() {
+    QFETCH(QString, way);
+    ScopedScriptedSeam seam;
+    AddSheet();
+    QCOMPARE(SheetRows(), qint64(3));
+
+    bool acted = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!report) {
+            return;
+        }
+        acted = true;
+        // Should the way fail, the report still ends so the test cannot hang.
+        QTimer::singleShot(3000, report, [report] { report->done(QDialog::Rejected); });
+        if (way == QLatin1String("exit")) {
+            Click(report, "exitButton");
+        } else if (way == QLatin1String("close")) {
+            report->close();
+        } else {
+            auto* view = Child<QPushButton>(report, "viewButton");
+            view->setFocus();
+            QTest::keyClick(view, way == QLatin1String("escape") ? Qt::Key_Escape : Qt::Key_Return);
+        }
+    });
+    QCOMPARE(RunScreenLoop({ScreenId::ScoreReport, ReportValues{60, 59, kExamName}.ToArgs()}), 1);
+    QVERIFY(acted);
+    QVERIFY(seam->ended);
+    QCOMPARE(seam->exitCode, 0);
+    QCOMPARE(SheetRows(), qint64(0));
+    QVERIFY(seam->shown.empty());
+}
+
+QTEST_MAIN(TestScreenReport)
+#include "test_screen_report.moc"
