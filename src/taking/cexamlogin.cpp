@@ -56,6 +56,12 @@ CExamLogin::CExamLogin(QWidget* parent)
     list->horizontalHeader()->setStretchLastSection(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
 
+    // Entering is the one step that matters here: it gets the accent.
+    m_ui->enterButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #2563af; color: white; font-weight: bold; border: 1px solid "
+        "#1d4f8c; border-radius: 4px; } QPushButton:hover { background: #2f6fbd; } "
+        "QPushButton:pressed { background: #1d4f8c; }"));
+
     m_ui->departmentComboBox->addItems(ReadDepartments());
     m_ui->departmentComboBox->setCurrentIndex(-1);
 
@@ -131,10 +137,11 @@ void CExamLogin::OnQueryExams() {
     m_strDepartment = department;
     m_strJob = job;
     for (const OpenExam& exam : result.exams) {
-        AppendListRow(
+        const int row = AppendListRow(
             m_ui->examTable,
             {QString(), QString::number(exam.examNo), exam.examName, exam.start, exam.end},
             kCheckColumn);
+        m_ui->examTable->item(row, kNameColumn)->setToolTip(exam.examName);
     }
 }
 
