@@ -86,10 +86,15 @@ void TestScreenReport::verdict_data() {
     QTest::addColumn<double>("score");
     QTest::addColumn<QString>("scoreText");
     QTest::addColumn<bool>("passed");
-    QTest::newRow("equal to the pass mark passes") << 60.0 << 60.0 << "60.0" << true;
-    QTest::newRow("half a point below fails") << 60.0 << 59.5 << "59.5" << false;
-    QTest::newRow("full marks") << 60.0 << 100.0 << "100.0" << true;
-    QTest::newRow("nothing right") << 6.0 << 0.0 << "0.0" << false;
+    QTest::addColumn<QString>("examName");
+    QTest::newRow("equal to the pass mark passes") << 60.0 << 60.0 << "60.0" << true << kExamName;
+    QTest::newRow("half a point below fails") << 60.0 << 59.5 << "59.5" << false << kExamName;
+    QTest::newRow("full marks") << 60.0 << 100.0 << "100.0" << true << kExamName;
+    QTest::newRow("nothing right") << 6.0 << 0.0 << "0.0" << false << kExamName;
+    // A name wider than the card is cut, and stays whole in the tooltip.
+    QTest::newRow("long exam name")
+        << 60.0 << 88.0 << "88.0" << true
+        << QStringLiteral("二〇三〇年度全体职工安全生产与消防知识年度综合考核考试");
 }
 
 void TestScreenReport::verdict() {
@@ -97,20 +102,32 @@ void TestScreenReport::verdict() {
     QFETCH(double, score);
     QFETCH(QString, scoreText);
     QFETCH(bool, passed);
+    QFETCH(QString, examName);
     ScopedScriptedSeam seam;
-    CReport report({passMark, score, kExamName});
+    CReport report({passMark, score, examName});
     QCOMPARE(report.windowTitle(), QStringLiteral("奥凡—成绩报告"));
     QCOMPARE(LabelText(&report, "scoreLabel"), scoreText);
     QCOMPARE(LabelText(&report, "passLabel"), passed ? QStringLiteral("是") : QStringLiteral("否"));
     QCOMPARE(LabelText(&report, "messageLabel"), passed
                                                      ? QStringLiteral("恭喜您,顺利通过了考试！")
                                                      : QStringLiteral("请继续努力,加油！加油！！"));
-    QCOMPARE(LabelText(&report, "examNameLabel"), kExamName);
+    auto* title = Child<QLabel>(&report, "examNameLabel");
+    QCOMPARE(title->toolTip(), examName);
+    report.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&report));
+    if (examName == kExamName) {
+        QCOMPARE(title->text(), examName);
+    } else {
+        QVERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <=
+                title->contentsRect().width());
+    }
+    QVERIFY(title->geometry().right() < report.width() - 20);
     QVERIFY(seam->shown.empty());
 
-    report.show();
-    SaveForViewing(&report, passed ? QStringLiteral("report-pass-%1.png").arg(scoreText)
-                                   : QStringLiteral("report-fail-%1.png").arg(scoreText));
+    SaveForViewing(&report,
+                   QStringLiteral("report-%1-%2.png")
+                       .arg(passed ? QStringLiteral("pass") : QStringLiteral("fail"), scoreText));
 }
 
 void TestScreenReport::viewExamLeadsToTheReview() {
