@@ -35,17 +35,16 @@ EntryQueryResult Failure() {
 // endings written before a broken seal stay written.
 bool EndAndVerifyArrangements(CADOConn& personnel, const QDateTime& now, bool* tampered) {
     *tampered = false;
-    const CRecordset rs =
+    CRecordset row =
         personnel.Query(QStringLiteral("select 考试号, 考试名称, 开始时间, 结束时间, 时效, 备注 "
                                        "from ExamArrange order by 考试号"));
-    if (!rs.IsOpen()) {
+    if (!row.IsOpen()) {
         return false;
     }
     CTransaction transaction(personnel);
     if (!transaction.IsActive()) {
         return false;
     }
-    CRecordset row = rs;
     for (row.MoveFirst(); !row.IsEOF(); row.MoveNext()) {
         const QString name = row.GetString(QStringLiteral("考试名称"));
         const QString start = row.GetString(QStringLiteral("开始时间"));
@@ -267,15 +266,15 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     for (headers.MoveFirst(); !headers.IsEOF(); headers.MoveNext()) {
         entered.paperTime = headers.GetString(QStringLiteral("创建时间"));
         const QString mode = headers.GetString(QStringLiteral("科目选项"));
-        if (mode == QLatin1String("单科") || mode == QLatin1String("全科")) {
+        if (mode == QStringLiteral("单科") || mode == QStringLiteral("全科")) {
             if (!PaperSealHolds(headers)) {
                 TamperStop(kPaperTamperedText, 6);
                 return EnterResult::Stopped;
             }
-            jobs.push_back(JobOf(headers, mode == QLatin1String("单科")
+            jobs.push_back(JobOf(headers, mode == QStringLiteral("单科")
                                               ? headers.GetString(QStringLiteral("科目"))
                                               : kAnySubject));
-        } else if (mode == QLatin1String("多科")) {
+        } else if (mode == QStringLiteral("多科")) {
             CRecordset sections =
                 bank.Query(QStringLiteral("select * from testpaper where 名称=? order by rowid"),
                            {entered.paperName});
