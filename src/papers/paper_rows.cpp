@@ -103,8 +103,8 @@ int AppendPaperRow(CADOConn& questions, const QString& table, const PaperRow& ro
 }
 
 QString SharedPoints(CADOConn& questions, const QString& name, const QString& column) {
-    if (column != QLatin1String("单选分值") && column != QLatin1String("判断分值") &&
-        column != QLatin1String("多选分值")) {
+    if (column != QStringLiteral("单选分值") && column != QStringLiteral("判断分值") &&
+        column != QStringLiteral("多选分值")) {
         return {};
     }
     const CRecordset rs = questions.Query(
