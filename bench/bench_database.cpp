@@ -14,7 +14,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "kelvo_build_settings.h"
+#include "data/database_key.h"
 
 namespace {
 
@@ -73,14 +73,16 @@ double Wrapped(const QString& path, const std::vector<Row>& rows, double* readMs
 double Raw(const QString& path, const std::vector<Row>& rows, double* readMs) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_key(db, kelvo_build::kDatabasePassword, sizeof(kelvo_build::kDatabasePassword) - 1);
+    const QByteArray& key = DatabaseKey();
+    sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
     QElapsedTimer timer;
     timer.start();
     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, kInsertSql, -1, &stmt, nullptr);
     auto text = [&](int slot, const std::string& value) {
-        sqlite3_bind_text(stmt, slot, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, slot, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
     };
     for (int i = 0; i < kRows; ++i) {
         const Row& r = rows[i];

@@ -18,6 +18,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "installation.h"
+#include "data/database_key.h"
 #include "kelvo_build_settings.h"
 
 namespace bench {
@@ -110,8 +111,8 @@ class RawDb {
 public:
     explicit RawDb(const QString& file) {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(m_db, kelvo_build::kDatabasePassword,
-                    static_cast<int>(sizeof(kelvo_build::kDatabasePassword) - 1));
+        const QByteArray& key = DatabaseKey();
+        sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
         Exec("select count(*) from sqlite_master");
     }
     ~RawDb() { sqlite3_close(m_db); }

@@ -3,7 +3,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include "kelvo_build_settings.h"
+#include "database_key.h"
 #include "message_seam.h"
 #include "schema.h"
 
@@ -110,8 +110,8 @@ bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
     int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     QString error;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_key(db, kelvo_build::kDatabasePassword,
-                         static_cast<int>(sizeof(kelvo_build::kDatabasePassword) - 1));
+        const QByteArray& key = DatabaseKey();
+        rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
     }
     // Reading the schema proves the key: a wrong key or a foreign file fails here.
     if (rc == SQLITE_OK) {

@@ -6,6 +6,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
+#include "data/database_key.h"
 #include "data/schema.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
@@ -41,6 +42,7 @@ private slots:
     void insertReturnsTheNewId();
     void newerSchemaIsRefused();
     void positionNumbers();
+    void keyDerivationMatchesPbkdf2();
 };
 
 void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
@@ -226,6 +228,15 @@ void TestDatabase::positionNumbers() {
     QCOMPARE(NextPositionNumber(conn, QStringLiteral("examinee")), 5);
     QCOMPARE(CloseBlockGapSql(QStringLiteral("JoinExam"), 3, 7),
              QStringLiteral("update JoinExam set 编号=编号-3 where 编号>7"));
+}
+
+void TestDatabase::keyDerivationMatchesPbkdf2() {
+    // Reference value from an independent PBKDF2-HMAC-SHA256 implementation.
+    QCOMPARE(Pbkdf2Sha256("password", "salt", 4096).toHex().toUpper(),
+             QByteArray("C5E478D59288C841AA530DB6845C4C8D962893A001CE4E11A4963873AA98134A"));
+    const QByteArray& key = DatabaseKey();
+    QCOMPARE(key.size(), 67);
+    QVERIFY(key.startsWith("x'") && key.endsWith("'"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
