@@ -76,6 +76,15 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
         " border-radius: 4px; padding: 2px; font-size: 14px; }"
         "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
 
+    // Options read a little larger than the labels around them.
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
+             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio,
+             m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
+             m_ui->optionDCheckBox, m_ui->trueRadio, m_ui->falseRadio}) {
+        QFont font = option->font();
+        font.setPointSizeF(10.5);
+        option->setFont(font);
+    }
     m_pSingleGroup = new QButtonGroup(this);
     m_pSingleGroup->addButton(m_ui->optionARadio);
     m_pSingleGroup->addButton(m_ui->optionBRadio);

@@ -35,6 +35,19 @@ const QColor kHeadingText(25, 65, 120);
 const char* const kOptionTextProperty = "kelvoOptionText";
 const char* const kOptionFontProperty = "kelvoOptionBaseFont";
 
+// The part of a mark picture that is not transparent.
+QRect OpaqueBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 24) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
 int RowsFor(int count) {
     return (count + kPerRow - 1) / kPerRow;
 }
@@ -130,18 +143,20 @@ void SetOptionText(QAbstractButton* button, const QString& text) {
                                              nullptr, button);
     const int width = std::max(button->width() - indicator - 8, 20);
 
-    QStringList lines = WrapText(text, font, width);
     // Smaller type until the text fits the height; the smallest size shows
-    // what fits.
+    // what fits. An ampersand in an option is text, not a shortcut.
+    const auto shownText = [&] {
+        return WrapText(text, font, width)
+            .join(QLatin1Char('\n'))
+            .replace(QLatin1Char('&'), QStringLiteral("&&"));
+    };
+    QString shown = shownText();
     while (font.pointSizeF() > 7.5 &&
-           static_cast<int>(lines.size()) * QFontMetrics(font).lineSpacing() > button->height()) {
+           QFontMetrics(font).size(Qt::TextShowMnemonic, shown).height() > button->height()) {
         font.setPointSizeF(font.pointSizeF() - 0.5);
-        lines = WrapText(text, font, width);
+        shown = shownText();
     }
     button->setFont(font);
-    QString shown = lines.join(QLatin1Char('\n'));
-    // An ampersand in an option is text, not a shortcut.
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     button->setText(shown);
 }
 
@@ -176,27 +191,46 @@ void QuestionNumberLabel::SetCurrent(bool current) {
 void QuestionNumberLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF cell = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_nMark == kAnsweredBarPicture) {
-        // The green bar covers the cell; the number stays readable on it.
-        DrawPicture(painter, m_nMark, rect());
-        painter.setPen(Qt::white);
-        painter.setFont(GridFont(font(), true));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    } else if (m_nMark != 0) {
-        // Right and wrong marks: the number on a tinted cell, the mark over it.
-        const bool right = m_nMark == kRightMarkPicture;
-        painter.setPen(right ? QColor(134, 196, 150) : QColor(226, 150, 150));
-        painter.setBrush(right ? QColor(233, 247, 236) : QColor(252, 235, 235));
-        painter.drawRoundedRect(cell, 3, 3);
-        DrawPicture(painter, m_nMark, rect());
-    } else {
+    QImage mark;
+    const QRect markBounds = m_nMark != 0 && LoadPngResource(m_nMark, QStringLiteral("PNG"), &mark)
+                                 ? OpaqueBounds(mark)
+                                 : QRect();
+    if (markBounds.isEmpty()) {
         painter.setPen(kCellBorder);
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(cell, 3, 3);
         painter.setPen(kCellText);
         painter.setFont(GridFont(font(), false));
         painter.drawText(rect(), Qt::AlignCenter, text());
+    } else if (m_nMark == kAnsweredBarPicture) {
+        // The green bar fills the cell; the number stays readable on it.
+        painter.drawImage(cell, mark, markBounds);
+        painter.setPen(Qt::white);
+        painter.setFont(GridFont(font(), true));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    } else {
+        // Right and wrong: a tinted cell, the number at the left and the mark
+        // at the right, so that both can be read.
+        const bool right = m_nMark == kRightMarkPicture;
+        painter.setPen(right ? QColor(120, 190, 140) : QColor(222, 140, 140));
+        painter.setBrush(right ? QColor(232, 247, 236) : QColor(253, 236, 236));
+        painter.drawRoundedRect(cell, 3, 3);
+        const int markHeight = std::min(markBounds.height(), height() - 4);
+        const int markWidth = markBounds.width() * markHeight / std::max(markBounds.height(), 1);
+        const QRect markRect(width() - markWidth - 2, (height() - markHeight) / 2, markWidth,
+                             markHeight);
+        painter.drawImage(markRect, mark, markBounds);
+        QFont small = GridFont(font(), false);
+        const QRect numberRect(1, 0, markRect.left() - 1, height());
+        while (small.pixelSize() > 8 &&
+               QFontMetrics(small).horizontalAdvance(text()) > numberRect.width()) {
+            small.setPixelSize(small.pixelSize() - 1);
+        }
+        painter.setFont(small);
+        painter.setPen(kCellText);
+        painter.drawText(numberRect, Qt::AlignCenter, text());
     }
     if (m_bCurrent) {
         painter.setBrush(Qt::NoBrush);
