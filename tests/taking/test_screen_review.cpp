@@ -247,6 +247,7 @@ void TestScreenReview::leaving() {
     } else {
         Click(&review, "backButton");
     }
+    QVERIFY(!review.isVisible());
     const ScreenRequest next = NextScreenOf(&review);
     QCOMPARE(next.id, ScreenId::ScoreReport);
     const ReportValues values = ReportValues::FromArgs(next.args);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,25 @@ void SaveForViewing(QWidget* window, const QString& name) {
         QCoreApplication::processEvents();
         window->grab().save(folder + QLatin1Char('/') + name);
     }
+}
+
+// Both windows where they stand on the screen.
+void SaveSideBySide(QWidget* window, QWidget* other, const QString& name) {
+    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    const QRect first(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect second(other->mapToGlobal(QPoint(0, 0)), other->size());
+    const QRect all = first | second;
+    QImage canvas(all.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(60, 70, 80));
+    QPainter painter(&canvas);
+    painter.drawPixmap(first.topLeft() - all.topLeft(), window->grab());
+    painter.drawPixmap(second.topLeft() - all.topLeft(), other->grab());
+    painter.end();
+    canvas.save(folder + QLatin1Char('/') + name);
 }
 
 // The examinee enters the exam of a paper.
@@ -200,6 +220,7 @@ private slots:
     void pictureBesideTheQuestion();
     void longExamStaysReachable();
     void longOptionTextFits();
+    void maximisedLayout();
 
 private:
     // The usual exam as entered, with another time limit or pass mark.
@@ -589,6 +610,7 @@ void TestScreenTaking::submissionQuestion() {
     }
     ask();
     QVERIFY(!m_seam->ended);
+    QVERIFY(!screen.dialog.isVisible());
     const ScreenRequest next = NextScreenOf(&screen.dialog);
     QCOMPARE(next.id, ScreenId::ScoreReport);
     QCOMPARE(ReportValues::FromArgs(next.args).examName, kExamName);
@@ -681,8 +703,7 @@ void TestScreenTaking::pictureBesideTheQuestion() {
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->m_strPicturePath, QStringLiteral(".//QuestionMap//77.bmp"));
-    SaveForViewing(&screen.dialog, QStringLiteral("taking_picture.png"));
-    SaveForViewing(viewer, QStringLiteral("taking_picture_viewer.png"));
+    SaveSideBySide(&screen.dialog, viewer, QStringLiteral("taking_picture.png"));
 
     // A missing file: the question without picture and a notice.
     Click(&screen.dialog, "nextButton");
@@ -778,6 +799,39 @@ void TestScreenTaking::longOptionTextFits() {
     QVERIFY(needed.height() <= option->height());
     QVERIFY(needed.width() < option->width() - 16);
     SaveForViewing(&screen.dialog, QStringLiteral("taking_long_option.png"));
+}
+
+void TestScreenTaking::maximisedLayout() {
+    Screen screen(Ticket());
+    Click(&screen.dialog, "startButton");
+    QWidget* submit = Child<QWidget>(&screen.dialog, "submitButton");
+    QWidget* stem = Child<QWidget>(&screen.dialog, "stemEdit");
+    const QRect submitDesign(714, 562, 72, 40);
+    const QRect stemDesign(364, 144, 486, 94);
+    QCOMPARE(submit->geometry(), submitDesign);
+
+    screen.dialog.showMaximized();
+    QCoreApplication::processEvents();
+    QVERIFY(screen.dialog.isMaximized());
+    const double sx = screen.dialog.width() / 894.0;
+    const double sy = screen.dialog.height() / 678.0;
+    const auto scaled = [&](const QRect& r) {
+        return QRect(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx),
+                     qRound(r.height() * sy));
+    };
+    QCOMPARE(submit->geometry(), scaled(submitDesign));
+    QCOMPARE(stem->geometry(), scaled(stemDesign));
+    // The grid stays where it is and ends above the watermark.
+    QuestionGrid* grid = screen.Grid();
+    QCOMPARE(grid->pos(), QPoint(20, 60));
+    QVERIFY(grid->geometry().bottom() < qRound(450 * sy));
+    SaveForViewing(&screen.dialog, QStringLiteral("taking_maximised.png"));
+
+    screen.dialog.showNormal();
+    QCoreApplication::processEvents();
+    QCOMPARE(submit->geometry(), submitDesign);
+    QCOMPARE(stem->geometry(), stemDesign);
+    QCOMPARE(grid->geometry(), QRect(20, 60, 290, 384));
 }
 
 QTEST_MAIN(TestScreenTaking)

@@ -1,0 +1,351 @@
+// The examinee's whole road through the screen loop, on the demo content:
+// exam entry, the rules, every question answered, submission, the report, the
+// review, back to the report and out; then what the databases hold.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <vector>
+
+#include "app/look/look.h"
+#include "app/look/navigation.h"
+#include "app/look/showmap.h"
+#include "data/schema.h"
+#include "data/seals.h"
+#include "data/settings_file.h"
+#include "demo.h"
+#include "fixtures.h"
+#include "scripted_seam.h"
+#include "taking/cexamlogin.h"
+#include "taking/ckelvodlg.h"
+#include "taking/creport.h"
+#include "taking/cseeachievement.h"
+#include "taking/entry.h"
+#include "taking/exam_sheet.h"
+#include "taking/grading.h"
+#include "taking/question_grid.h"
+#include "taking/taking_screens.h"
+#include "temp_installation.h"
+#include "widgets.h"
+
+using namespace fixtures;
+
+namespace {
+
+// Plays the examinee in front of the screen loop: each step acts on the next
+// screen that comes up. A screen left standing (after a failed step, or with
+// no step left) is closed, so a broken test ends instead of hanging.
+class ScreenDriver : public QObject {
+public:
+    explicit ScreenDriver(std::vector<std::function<void(QDialog*)>> steps)
+        : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, &ScreenDriver::Poll);
+        m_timer.start(10);
+    }
+    size_t StepsDone() const { return m_next; }
+
+private:
+    void Poll() {
+        auto* screen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!screen) {
+            return;
+        }
+        if (screen == m_current) {
+            if (++m_idlePolls > 300) {
+                screen->reject();
+            }
+            return;
+        }
+        m_current = screen;
+        m_idlePolls = 0;
+        if (m_next < m_steps.size()) {
+            m_steps[m_next++](screen);
+        } else {
+            screen->reject();
+        }
+    }
+
+    std::vector<std::function<void(QDialog*)>> m_steps;
+    size_t m_next = 0;
+    QPointer<QDialog> m_current;
+    int m_idlePolls = 0;
+    QTimer m_timer;
+};
+
+void SaveForViewing(QWidget* window, const QString& name, QWidget* beside = nullptr) {
+    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    const QRect first(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect second =
+        beside ? QRect(beside->mapToGlobal(QPoint(0, 0)), beside->size()) : QRect();
+    const QRect all = first | second;
+    QImage canvas(all.size(), QImage::Format_RGB32);
+    canvas.fill(QColor(60, 70, 80));
+    QPainter painter(&canvas);
+    painter.drawPixmap(first.topLeft() - all.topLeft(), window->grab());
+    if (beside) {
+        painter.drawPixmap(second.topLeft() - all.topLeft(), beside->grab());
+    }
+    painter.end();
+    canvas.save(folder + QLatin1Char('/') + name);
+}
+
+QString LabelText(QWidget* root, const char* name) {
+    const QLabel* label = Child<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+void ClickOption(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// One answer as the examinee gives it on the exam-taking screen.
+struct Answer {
+    int number = 0;
+    QString type;
+    QString standard;
+    QString given;  // what the examinee ticks
+    double points = 0;
+    bool stored = false;  // stored at all (a single tick of a multiple choice is not)
+    bool right = false;
+};
+
+// The examinee's plan for a question: every single choice right, every
+// true/false wrong, the first multiple choice right and the others with one
+// tick only.
+Answer Plan(const ExamQuestion& question, bool firstMulti) {
+    Answer answer;
+    answer.number = question.number;
+    answer.type = question.type;
+    answer.standard = DecodeAnswer(question.code);
+    answer.points = question.points;
+    if (question.type == kSingleChoice) {
+        answer.given = answer.standard;
+    } else if (question.type == kTrueFalse) {
+        answer.given =
+            answer.standard == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A");
+    } else {
+        answer.given = firstMulti ? answer.standard : QStringLiteral("C");
+    }
+    answer.stored = question.type != kMultipleChoice || answer.given.size() >= 2;
+    answer.right = answer.stored && answer.given == answer.standard;
+    return answer;
+}
+
+void Give(QDialog* screen, const Answer& answer) {
+    if (answer.type == kSingleChoice) {
+        ClickOption(Child<QRadioButton>(
+            screen, qPrintable(QStringLiteral("option%1Radio").arg(answer.given))));
+    } else if (answer.type == kTrueFalse) {
+        ClickOption(Child<QRadioButton>(
+            screen, answer.given == QLatin1String("A") ? "trueRadio" : "falseRadio"));
+    } else {
+        for (const QChar letter : answer.given) {
+            ClickOption(Child<QCheckBox>(
+                screen, qPrintable(QStringLiteral("option%1CheckBox").arg(letter))));
+        }
+    }
+}
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void examineeSitsTheDemoExam();
+};
+
+void TestEndToEnd::initTestCase() {
+    ApplyApplicationLook();
+    RegisterTakingScreens();
+}
+
+void TestEndToEnd::examineeSitsTheDemoExam() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    const QDateTime now(QDate(2030, 5, 1), QTime(10, 0, 30));
+    DemoExaminee examinee;
+    QString error;
+    QVERIFY2(AddDemoContent(QDir::currentPath(), now, &examinee, &error), qPrintable(error));
+    ScopedScriptedSeam seam;
+
+    QString examName;
+    double passMark = 0;
+    std::vector<Answer> answers;
+    double expectedScore = 0;
+    bool pictureSeen = false;
+
+    std::vector<std::function<void(QDialog*)>> steps;
+    // Exam entry: name, department and job, the query, one exam checked.
+    steps.push_back([&](QDialog* screen) {
+        auto* entry = qobject_cast<CExamLogin*>(screen);
+        QVERIFY(entry);
+        entry->SetClock([&] { return now; });
+        // A Chinese name arrives from the input method, committed as a whole.
+        auto* nameEdit = Child<QLineEdit>(screen, "examineeNameEdit");
+        nameEdit->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(examinee.name);
+        QApplication::sendEvent(nameEdit, &typed);
+        QCOMPARE(nameEdit->text(), examinee.name);
+        auto* departments = Child<QComboBox>(screen, "departmentComboBox");
+        departments->setCurrentIndex(departments->findText(examinee.department));
+        auto* jobs = Child<QComboBox>(screen, "jobComboBox");
+        jobs->setCurrentIndex(jobs->findText(examinee.job));
+        Click(screen, "queryButton");
+        auto* list = Child<QTableWidget>(screen, "examTable");
+        QCOMPARE(list->rowCount(), 1);
+        examName = list->item(0, 2)->text();
+        passMark =
+            Read(kPersonnelDb, QStringLiteral("select 合格分数 from ExamArrange where 考试名称=?"),
+                 {examName})
+                .GetString(QStringLiteral("合格分数"))
+                .toDouble();
+        SetRowChecked(list, 0, true);
+        SaveForViewing(screen, QStringLiteral("endtoend_entry.png"));
+        Click(screen, "enterButton");
+    });
+    // The exam: the rules, then every question in turn, then submission.
+    steps.push_back([&](QDialog* screen) {
+        auto* exam = qobject_cast<CKelvoDlg*>(screen);
+        QVERIFY(exam);
+        exam->SetTickInterval(3600 * 1000);
+        exam->SetClock([&] { return now; });
+        QVERIFY(Child<QWidget>(screen, "rulesLabel")->isVisible());
+        QCOMPARE(LabelText(screen, "examNameLabel"), examName);
+        SaveForViewing(screen, QStringLiteral("endtoend_rules.png"));
+        Click(screen, "startButton");
+
+        const int count = ExamQuestionCount();
+        QVERIFY(count >= 3);
+        QCOMPARE(Child<QuestionGrid>(screen, "questionGrid")->Count(), count);
+        bool firstMulti = true;
+        for (int number = 1; number <= count; ++number) {
+            QCOMPARE(exam->CurrentNumber(), number);
+            ExamQuestion question;
+            QVERIFY(LoadExamQuestion(number, &question));
+            const Answer answer = Plan(question, firstMulti);
+            firstMulti = firstMulti && question.type != kMultipleChoice;
+            Give(screen, answer);
+            if (exam->PictureView() && !pictureSeen) {
+                pictureSeen = true;
+                SaveForViewing(screen, QStringLiteral("endtoend_picture.png"), exam->PictureView());
+            }
+            answers.push_back(answer);
+            if (answer.right) {
+                expectedScore += answer.points;
+            }
+            // Twenty seconds on each question.
+            for (int tick = 0; tick < 20; ++tick) {
+                exam->OnCountdownTick();
+            }
+            if (number < count) {
+                Click(screen, "nextButton");
+            }
+        }
+        SaveForViewing(screen, QStringLiteral("endtoend_last_question.png"));
+        Click(screen, "submitButton");  // the seam answers Yes
+    });
+    // The report, then the review, back to a new report, and out.
+    steps.push_back([&](QDialog* screen) {
+        QVERIFY(qobject_cast<CReport*>(screen));
+        QCOMPARE(LabelText(screen, "scoreLabel"), QString::asprintf("%.1f", expectedScore));
+        QCOMPARE(LabelText(screen, "passLabel"),
+                 passMark <= expectedScore ? QStringLiteral("是") : QStringLiteral("否"));
+        SaveForViewing(screen, QStringLiteral("endtoend_report.png"));
+        Click(screen, "viewButton");
+    });
+    steps.push_back([&](QDialog* screen) {
+        QVERIFY(qobject_cast<CSeeAchievement*>(screen));
+        QuestionGrid* grid = Child<QuestionGrid>(screen, "questionGrid");
+        for (const Answer& answer : answers) {
+            QCOMPARE(grid->NumberLabel(answer.number)->Mark(),
+                     answer.right ? int(kRightMarkPicture) : int(kWrongMarkPicture));
+        }
+        QCOMPARE(LabelText(screen, "examNameLabel"), examName);
+        SaveForViewing(screen, QStringLiteral("endtoend_review.png"));
+        Click(screen, "backButton");
+    });
+    steps.push_back([&](QDialog* screen) {
+        QVERIFY(qobject_cast<CReport*>(screen));
+        QCOMPARE(LabelText(screen, "scoreLabel"), QString::asprintf("%.1f", expectedScore));
+        Click(screen, "exitButton");
+    });
+
+    ScreenDriver driver(std::move(steps));
+    QCOMPARE(RunScreenLoop({ScreenId::ExamEntry, {}}), 5);
+    QCOMPARE(driver.StepsDone(), size_t(5));
+    QVERIFY(seam->ended);
+
+    // Leaving the report emptied the exam's tables.
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question")), 0);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), 0);
+
+    // The participant row: taken, with a seal over the taken mark.
+    const CRecordset participant = Read(
+        kPersonnelDb,
+        QStringLiteral("select * from JoinExam where 姓名=? and 部门=? and 职务=? order by ID"),
+        {examinee.name, examinee.department, examinee.job});
+    QVERIFY(participant.GetRecordCount() >= 1);
+    const qint64 participantId = participant.GetInt(QStringLiteral("ID"));
+    const qint64 examNo = participant.GetInt(QStringLiteral("考试号"));
+    QVERIFY(!participant.IsNull(QStringLiteral("辅助码")));
+    QVERIFY(IsTakenMarkOf(participant.GetInt(QStringLiteral("辅助码")), participantId));
+    QCOMPARE(participant.GetString(QStringLiteral("备注")),
+             ParticipantSeal(examinee.name, examNo, participant.GetInt(QStringLiteral("数字码")),
+                             participant.GetString(QStringLiteral("辅助码"))));
+
+    // The result row: score, verdict and seal all verify.
+    const CRecordset result =
+        Read(kPersonnelDb, QStringLiteral("select * from ExamScore order by ID"));
+    QCOMPARE(result.GetRecordCount(), 1);
+    const qint64 resultId = result.GetInt(QStringLiteral("ID"));
+    QCOMPARE(result.GetInt(QStringLiteral("编号")), qint64(1));
+    QCOMPARE(result.GetString(QStringLiteral("考试名称")), examName);
+    QCOMPARE(DecodeScore(result.GetString(QStringLiteral("判断码"))), expectedScore);
+    QCOMPARE(ReadPassCode(result.GetInt(QStringLiteral("数字码")), resultId),
+             passMark <= expectedScore ? PassVerdict::Passed : PassVerdict::Failed);
+    const int usedSeconds = 20 * static_cast<int>(answers.size());
+    QCOMPARE(result.GetString(QStringLiteral("考试用时")), TimeUsedText(usedSeconds));
+    ResultSealFields fields;
+    fields.codedScore = result.GetString(QStringLiteral("判断码"));
+    fields.name = result.GetString(QStringLiteral("姓名"));
+    fields.rowId = resultId;
+    fields.department = result.GetString(QStringLiteral("部门"));
+    fields.job = result.GetString(QStringLiteral("职务"));
+    fields.paperName = result.GetString(QStringLiteral("试卷名"));
+    fields.paperTime = result.GetString(QStringLiteral("组卷时间"));
+    fields.examName = result.GetString(QStringLiteral("考试名称"));
+    fields.examTime = result.GetString(QStringLiteral("考试时间"));
+    fields.timeUsed = result.GetString(QStringLiteral("考试用时"));
+    fields.passCode = result.GetInt(QStringLiteral("数字码"));
+    QCOMPARE(result.GetString(QStringLiteral("32位码")), ResultSeal(fields));
+    QCOMPARE(fields.name, examinee.name);
+
+    // The exam's count code follows its one taken participant.
+    const CRecordset arrangement =
+        Read(kPersonnelDb, QStringLiteral("select * from ExamArrange where 考试号=%1").arg(examNo));
+    QCOMPARE(arrangement.GetString(QStringLiteral("保存码")), CountCode(examName, 1));
+
+    // Exam entry no longer offers the exam to him.
+    QVERIFY(QueryOpenExams(examinee.name, examinee.department, examinee.job, now).exams.empty());
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_endtoend.moc"
