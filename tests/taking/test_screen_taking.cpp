@@ -213,6 +213,8 @@ private slots:
     void countdownForcesSubmission();
     void submissionQuestion_data();
     void submissionQuestion();
+    void submissionFaults_data();
+    void submissionFaults();
     void reportValuesAtThePassMark_data();
     void reportValuesAtThePassMark();
     void withoutUsableLimit_data();
@@ -615,6 +617,40 @@ void TestScreenTaking::submissionQuestion() {
     QCOMPARE(next.id, ScreenId::ScoreReport);
     QCOMPARE(ReportValues::FromArgs(next.args).examName, kExamName);
     QCOMPARE(LastResult().GetString(QStringLiteral("考试用时")), QStringLiteral("00h01m15s"));
+}
+
+void TestScreenTaking::submissionFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("result cannot be recorded") << kPersonnelDb << "delete from JoinExam"
+                                               << "交卷失败！" << false;
+    QTest::newRow("question seal broken") << kExamDb << "update question set 备注='0' where 编号=2"
+                                          << "考卷已被篡改,将退出程序！" << true;
+}
+
+void TestScreenTaking::submissionFaults() {
+    QFETCH(QString, fault);
+    QFETCH(QString, sql);
+    QFETCH(QString, shown);
+    QFETCH(bool, ended);
+
+    Screen screen(Ticket());
+    Click(&screen.dialog, "startButton");
+    Choose(&screen.dialog, kSingleChoice, QStringLiteral("A"));
+    QVERIFY(Exec(fault, sql));
+    Click(&screen.dialog, "submitButton");
+
+    QCOMPARE(m_seam->LastText(), shown);
+    QCOMPARE(m_seam->ended, ended);
+    QCOMPARE(Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), 0);
+    QCOMPARE(NextScreenOf(&screen.dialog).id, ScreenId::None);
+    // A failure is no submission: the examinee is still in the exam and may
+    // try again. A broken seal ends it.
+    QCOMPARE(screen.dialog.isVisible(), !ended);
+    QCOMPARE(screen.dialog.IsCountdownRunning(), !ended);
 }
 
 void TestScreenTaking::reportValuesAtThePassMark_data() {
