@@ -94,43 +94,12 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     m_pJudgeGroup->addButton(m_ui->trueRadio);
     m_pJudgeGroup->addButton(m_ui->falseRadio);
 
-    // Every fixed control keeps its form rectangle as its design rectangle.
-    for (QWidget* control : std::initializer_list<QWidget*>{m_ui->examNameLabel,
-                                                            m_ui->clockLabel,
-                                                            m_ui->sectionLabel,
-                                                            m_ui->numberLabel,
-                                                            m_ui->typeScoreLabel,
-                                                            m_ui->limitCaptionLabel,
-                                                            m_ui->limitLabel,
-                                                            m_ui->minutesLabel,
-                                                            m_ui->rulesLabel,
-                                                            m_ui->stemEdit,
-                                                            m_ui->optionsLabel,
-                                                            m_ui->startButton,
-                                                            m_ui->remainingCaptionLabel,
-                                                            m_ui->remainingLabel,
-                                                            m_ui->prevButton,
-                                                            m_ui->nextButton,
-                                                            m_ui->submitButton,
-                                                            m_ui->backButton,
-                                                            m_ui->exitButton,
-                                                            m_ui->trueRadio,
-                                                            m_ui->falseRadio,
-                                                            m_ui->trueLetterLabel,
-                                                            m_ui->falseLetterLabel,
-                                                            m_ui->optionARadio,
-                                                            m_ui->optionBRadio,
-                                                            m_ui->optionCRadio,
-                                                            m_ui->optionDRadio,
-                                                            m_ui->optionACheckBox,
-                                                            m_ui->optionBCheckBox,
-                                                            m_ui->optionCCheckBox,
-                                                            m_ui->optionDCheckBox,
-                                                            m_ui->optionALetterLabel,
-                                                            m_ui->optionBLetterLabel,
-                                                            m_ui->optionCLetterLabel,
-                                                            m_ui->optionDLetterLabel}) {
-        m_designRects.emplace_back(control, control->geometry());
+    // Every control of the form keeps its rectangle there as its design
+    // rectangle; the grid has a rule of its own.
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control != m_ui->questionGrid) {
+            m_designRects.emplace_back(control, control->geometry());
+        }
     }
 
     // Opening: the clock, the counts per type, the grid, the rules.
@@ -330,6 +299,8 @@ void CKelvoDlg::ShowPicture(const QVariant& picture) {
         return;
     }
     m_pPictureView = std::make_unique<CShowMap>(this);
+    // The examinee keeps answering in this window while the picture is up.
+    m_pPictureView->setAttribute(Qt::WA_ShowWithoutActivating);
     m_pPictureView->m_strPicturePath = path;
     m_pPictureView->Open();
 
