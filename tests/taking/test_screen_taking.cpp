@@ -684,6 +684,10 @@ void TestScreenTaking::reportValuesAtThePassMark() {
 
     const std::unique_ptr<QDialog> report = CreateScreen(next);
     QVERIFY(report);
+    report->show();
+    SaveForViewing(report.get(), verdict == QStringLiteral("是")
+                                     ? QStringLiteral("report_pass.png")
+                                     : QStringLiteral("report_fail.png"));
     QStringList texts;
     for (const QLabel* label : report->findChildren<QLabel*>()) {
         texts << label->text();
