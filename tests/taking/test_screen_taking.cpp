@@ -217,6 +217,7 @@ private slots:
     void submissionFaults();
     void reportValuesAtThePassMark_data();
     void reportValuesAtThePassMark();
+    void pointsAddUpToThePassMark();
     void withoutUsableLimit_data();
     void withoutUsableLimit();
     void pictureBesideTheQuestion();
@@ -698,6 +699,28 @@ void TestScreenTaking::reportValuesAtThePassMark() {
     QCOMPARE(
         ReadPassCode(result.GetInt(QStringLiteral("数字码")), result.GetInt(QStringLiteral("ID"))),
         verdict == QStringLiteral("是") ? PassVerdict::Passed : PassVerdict::Failed);
+}
+
+void TestScreenTaking::pointsAddUpToThePassMark() {
+    // Right answers of 0.7 and 0.1 points: their sum in binary falls just
+    // short of 0.8, yet the report must agree with the recorded verdict.
+    QVERIFY(ClearExamSheet());
+    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 0.7, QStringLiteral("A"));
+    AddSheetQuestion(kSingleChoice, QStringLiteral("B"), 0.1, QStringLiteral("B"));
+    Screen screen(Ticket(QStringLiteral("30"), QStringLiteral("0.8")));
+    Click(&screen.dialog, "startButton");
+    Click(&screen.dialog, "submitButton");
+
+    const ScreenRequest next = NextScreenOf(&screen.dialog);
+    QCOMPARE(next.id, ScreenId::ScoreReport);
+    QCOMPARE(ReportValues::FromArgs(next.args).score, 0.8);
+    const std::unique_ptr<QDialog> report = CreateScreen(next);
+    QVERIFY(report);
+    QCOMPARE(Child<QLabel>(report.get(), "passLabel")->text(), QStringLiteral("是"));
+    const CRecordset result = LastResult();
+    QCOMPARE(
+        ReadPassCode(result.GetInt(QStringLiteral("数字码")), result.GetInt(QStringLiteral("ID"))),
+        PassVerdict::Passed);
 }
 
 void TestScreenTaking::withoutUsableLimit_data() {
