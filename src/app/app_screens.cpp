@@ -3,10 +3,7 @@
 #include "admin.h"
 #include "app/look/navigation.h"
 #include "login.h"
-
-#ifdef KELVO_HAVE_TAKING_SCREENS
 #include "taking/taking_screens.h"
-#endif
 
 void RegisterAppScreens() {
     RegisterScreen(ScreenId::Login, [](const QVariantMap&) { return std::make_unique<CLogin>(); });
@@ -16,7 +13,5 @@ void RegisterAppScreens() {
 void RegisterAllScreens() {
     RegisterAppScreens();
     // Each subsystem registers its own screens.
-#ifdef KELVO_HAVE_TAKING_SCREENS
     RegisterTakingScreens();
-#endif
 }

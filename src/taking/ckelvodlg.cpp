@@ -220,27 +220,13 @@ void CKelvoDlg::SetCurrent(int number) {
 }
 
 void CKelvoDlg::ShowOptionControls(const QString& type) {
-    const bool single = type == kSingleChoice;
-    const bool judge = type == kTrueFalse;
-    const bool multi = type == kMultipleChoice;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio}) {
-        control->setVisible(single);
-    }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ui->optionALetterLabel, m_ui->optionBLetterLabel,
-                                         m_ui->optionCLetterLabel, m_ui->optionDLetterLabel}) {
-        control->setVisible(single || multi);
-    }
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_ui->trueRadio, m_ui->falseRadio, m_ui->trueLetterLabel, m_ui->falseLetterLabel}) {
-        control->setVisible(judge);
-    }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ui->optionACheckBox, m_ui->optionBCheckBox,
-                                         m_ui->optionCCheckBox, m_ui->optionDCheckBox}) {
-        control->setVisible(multi);
-    }
+    ::ShowOptionControls(
+        type, {{m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
+               {m_ui->optionALetterLabel, m_ui->optionBLetterLabel, m_ui->optionCLetterLabel,
+                m_ui->optionDLetterLabel},
+               {m_ui->trueRadio, m_ui->falseRadio, m_ui->trueLetterLabel, m_ui->falseLetterLabel},
+               {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
+                m_ui->optionDCheckBox}});
 }
 
 void CKelvoDlg::ShowQuestion(int number) {

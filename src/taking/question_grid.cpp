@@ -351,3 +351,17 @@ void QuestionGrid::SetCurrent(int number) {
         ensureWidgetVisible(label, 0, kRowPitch);
     }
 }
+
+void ShowOptionControls(const QString& type, const OptionControls& controls) {
+    const bool single = type == kSingleChoice;
+    const bool multi = type == kMultipleChoice;
+    const auto show = [](const std::array<QWidget*, 4>& group, bool visible) {
+        for (QWidget* control : group) {
+            control->setVisible(visible);
+        }
+    };
+    show(controls.radios, single);
+    show(controls.letters, single || multi);
+    show(controls.judge, type == kTrueFalse);
+    show(controls.checks, multi);
+}

@@ -27,6 +27,16 @@ void SetOptionText(QAbstractButton* button, const QString& text);
 // The text last given to SetOptionText, without the line breaks.
 QString OptionTextOf(const QAbstractButton* button);
 
+// The option controls of a question area; only those of the question's type
+// are shown.
+struct OptionControls {
+    std::array<QWidget*, 4> radios;   // single choice A … D
+    std::array<QWidget*, 4> letters;  // "A、" … "D、" of single and multiple choice
+    std::array<QWidget*, 4> judge;    // 正确, 错误 and their letters
+    std::array<QWidget*, 4> checks;   // multiple choice A … D
+};
+void ShowOptionControls(const QString& type, const OptionControls& controls);
+
 // One number of the grid: a small cell that can carry a mark picture and shows
 // which question is on screen.
 class QuestionNumberLabel : public QLabel {

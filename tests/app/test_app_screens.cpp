@@ -14,6 +14,7 @@
 #include "app/look/navigation.h"
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "screen_driver.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -21,46 +22,6 @@
 Q_DECLARE_METATYPE(ScreenId)
 
 namespace {
-
-// Plays a user in front of the screen loop: each step acts on the next modal
-// screen. A screen that stays up without a step (or after a failed step) is
-// closed, so a broken test ends instead of hanging.
-class ScreenDriver : public QObject {
-public:
-    explicit ScreenDriver(std::vector<std::function<void(QDialog*)>> steps)
-        : m_steps(std::move(steps)) {
-        connect(&m_timer, &QTimer::timeout, this, &ScreenDriver::Poll);
-        m_timer.start(10);
-    }
-    size_t StepsDone() const { return m_next; }
-
-private:
-    void Poll() {
-        auto* screen = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!screen) {
-            return;
-        }
-        if (screen == m_current) {
-            if (++m_idlePolls > 500) {
-                screen->close();
-            }
-            return;
-        }
-        m_current = screen;
-        m_idlePolls = 0;
-        if (m_next < m_steps.size()) {
-            m_steps[m_next++](screen);
-        } else {
-            screen->close();
-        }
-    }
-
-    std::vector<std::function<void(QDialog*)>> m_steps;
-    size_t m_next = 0;
-    QPointer<QDialog> m_current;
-    int m_idlePolls = 0;
-    QTimer m_timer;
-};
 
 void Type(QWidget* root, const char* edit, const QString& text) {
     if (auto* field = Child<QLineEdit>(root, edit)) {
