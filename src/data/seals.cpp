@@ -4,6 +4,7 @@
 #include <array>
 #include <random>
 
+#include "adoconn.h"
 #include "gbk.h"
 #include "kelvo_build_settings.h"
 #include "message_seam.h"
@@ -71,6 +72,15 @@ QString PaperSeal(const PaperSealFields& f) {
                   f.createdAt);
 }
 
+PaperSealFields PaperSealFieldsOf(const CRecordset& row) {
+    const auto text = [&row](const char* column) {
+        return row.GetString(QString::fromUtf8(column));
+    };
+    return {text("名称"),   text("科目选项"), text("单选题"), text("单选分值"),
+            text("判断题"), text("判断分值"), text("多选题"), text("多选分值"),
+            text("科目"),   text("总题数"),   text("满分"),   text("创建时间")};
+}
+
 QString QuestionSeal(double points, const QString& answerCode) {
     return MD5Hex(PlainNumberText(points) + answerCode);
 }
@@ -102,6 +112,25 @@ QString ResultSeal(const ResultSealFields& f) {
     return MD5Hex(QLatin1String(kelvo_build::kResultPrefix) + f.codedScore + f.name +
                   QString::number(f.rowId) + f.department + f.job + f.paperName + f.paperTime +
                   f.examName + f.examTime + f.timeUsed + QString::number(f.passCode));
+}
+
+ResultSealFields ResultSealFieldsOf(const CRecordset& row) {
+    const auto text = [&row](const char* column) {
+        return row.GetString(QString::fromUtf8(column));
+    };
+    ResultSealFields fields;
+    fields.codedScore = text("判断码");
+    fields.name = text("姓名");
+    fields.rowId = row.GetInt(QStringLiteral("ID"));
+    fields.department = text("部门");
+    fields.job = text("职务");
+    fields.paperName = text("试卷名");
+    fields.paperTime = text("组卷时间");
+    fields.examName = text("考试名称");
+    fields.examTime = text("考试时间");
+    fields.timeUsed = text("考试用时");
+    fields.passCode = row.GetInt(QStringLiteral("数字码"));
+    return fields;
 }
 
 bool IsAnswerValue(const QString& answer) {

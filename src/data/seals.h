@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class CRecordset;
+
 // MD5 digest of the text's GBK bytes as 32 upper-case hexadecimal digits.
 QString MD5Hex(const QString& text);
 
@@ -46,6 +48,8 @@ struct PaperSealFields {
     QString createdAt;     // 创建时间
 };
 QString PaperSeal(const PaperSealFields& fields);
+// The sealed texts of the current row of an exampaper or testpaper recordset.
+PaperSealFields PaperSealFieldsOf(const CRecordset& row);
 
 // ---- The exam's question table (exam.mdb) ----
 
@@ -79,6 +83,8 @@ struct ResultSealFields {
 // 32位码: MD5Hex(result prefix + 判断码 + 姓名 + ID + 部门 + 职务 + 试卷名 + 组卷时间
 // + 考试名称 + 考试时间 + 考试用时 + 数字码).
 QString ResultSeal(const ResultSealFields& fields);
+// The sealed values of the current row of an ExamScore recordset.
+ResultSealFields ResultSealFieldsOf(const CRecordset& row);
 
 // ---- Answer codes ----
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 #include "app/look/look.h"
 #include "app/look/navigation.h"
@@ -76,23 +77,11 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
         " border-radius: 4px; padding: 2px; font-size: 14px; }"
         "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
 
-    // Options read a little larger than the labels around them.
-    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
-             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio,
-             m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-             m_ui->optionDCheckBox, m_ui->trueRadio, m_ui->falseRadio}) {
-        QFont font = option->font();
-        font.setPointSizeF(10.5);
-        option->setFont(font);
-    }
-    m_pSingleGroup = new QButtonGroup(this);
-    m_pSingleGroup->addButton(m_ui->optionARadio);
-    m_pSingleGroup->addButton(m_ui->optionBRadio);
-    m_pSingleGroup->addButton(m_ui->optionCRadio);
-    m_pSingleGroup->addButton(m_ui->optionDRadio);
-    m_pJudgeGroup = new QButtonGroup(this);
-    m_pJudgeGroup->addButton(m_ui->trueRadio);
-    m_pJudgeGroup->addButton(m_ui->falseRadio);
+    std::tie(m_pSingleGroup, m_pJudgeGroup) = PrepareOptionButtons(
+        this, {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
+        {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
+         m_ui->optionDCheckBox},
+        {m_ui->trueRadio, m_ui->falseRadio});
 
     // Every control of the form keeps its rectangle there as its design
     // rectangle; the grid has a rule of its own.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <map>
+#include <tuple>
 
 #include "app/look/look.h"
 #include "app/look/navigation.h"
@@ -41,23 +42,11 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
         "QPlainTextEdit#stemEdit { background: white; border: 1px solid #9bb3d1;"
         " border-radius: 4px; padding: 2px; font-size: 14px; }"));
 
-    // Options read a little larger than the labels around them.
-    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
-             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio,
-             m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-             m_ui->optionDCheckBox, m_ui->trueRadio, m_ui->falseRadio}) {
-        QFont font = option->font();
-        font.setPointSizeF(10.5);
-        option->setFont(font);
-    }
-    m_pSingleGroup = new QButtonGroup(this);
-    m_pSingleGroup->addButton(m_ui->optionARadio);
-    m_pSingleGroup->addButton(m_ui->optionBRadio);
-    m_pSingleGroup->addButton(m_ui->optionCRadio);
-    m_pSingleGroup->addButton(m_ui->optionDRadio);
-    m_pJudgeGroup = new QButtonGroup(this);
-    m_pJudgeGroup->addButton(m_ui->trueRadio);
-    m_pJudgeGroup->addButton(m_ui->falseRadio);
+    std::tie(m_pSingleGroup, m_pJudgeGroup) = PrepareOptionButtons(
+        this, {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
+        {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
+         m_ui->optionDCheckBox},
+        {m_ui->trueRadio, m_ui->falseRadio});
 
     ShowOptionControls(QString());
     m_counts = CountExamQuestions();

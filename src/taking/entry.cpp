@@ -72,20 +72,7 @@ bool EndAndVerifyArrangements(CADOConn& personnel, const QDateTime& now, bool* t
 
 // The paper seal over a paper row as stored.
 bool PaperSealHolds(const CRecordset& row) {
-    PaperSealFields fields;
-    fields.name = row.GetString(QStringLiteral("名称"));
-    fields.mode = row.GetString(QStringLiteral("科目选项"));
-    fields.singleRule = row.GetString(QStringLiteral("单选题"));
-    fields.singlePoints = row.GetString(QStringLiteral("单选分值"));
-    fields.judgeRule = row.GetString(QStringLiteral("判断题"));
-    fields.judgePoints = row.GetString(QStringLiteral("判断分值"));
-    fields.multiRule = row.GetString(QStringLiteral("多选题"));
-    fields.multiPoints = row.GetString(QStringLiteral("多选分值"));
-    fields.subject = row.GetString(QStringLiteral("科目"));
-    fields.totalCount = row.GetString(QStringLiteral("总题数"));
-    fields.fullScore = row.GetString(QStringLiteral("满分"));
-    fields.createdAt = row.GetString(QStringLiteral("创建时间"));
-    return PaperSeal(fields) == row.GetString(QStringLiteral("备注"));
+    return PaperSeal(PaperSealFieldsOf(row)) == row.GetString(QStringLiteral("备注"));
 }
 
 // One paper row to draw: its three rules and points, and the subject.

@@ -1,6 +1,7 @@
 #include "taking/question_grid.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -364,4 +365,29 @@ void ShowOptionControls(const QString& type, const OptionControls& controls) {
     show(controls.letters, single || multi);
     show(controls.judge, type == kTrueFalse);
     show(controls.checks, multi);
+}
+
+std::pair<QButtonGroup*, QButtonGroup*> PrepareOptionButtons(
+    QObject* owner, const std::array<QAbstractButton*, 4>& radios,
+    const std::array<QAbstractButton*, 4>& checks, const std::array<QAbstractButton*, 2>& judge) {
+    // Options read a little larger than the labels around them.
+    const auto enlarge = [](QAbstractButton* option) {
+        QFont font = option->font();
+        font.setPointSizeF(10.5);
+        option->setFont(font);
+    };
+    auto* single = new QButtonGroup(owner);
+    for (QAbstractButton* radio : radios) {
+        enlarge(radio);
+        single->addButton(radio);
+    }
+    for (QAbstractButton* check : checks) {
+        enlarge(check);
+    }
+    auto* trueFalse = new QButtonGroup(owner);
+    for (QAbstractButton* radio : judge) {
+        enlarge(radio);
+        trueFalse->addButton(radio);
+    }
+    return {single, trueFalse};
 }

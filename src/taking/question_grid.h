@@ -5,11 +5,13 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "taking/exam_sheet.h"
 
 class QAbstractButton;
+class QButtonGroup;
 
 // The section headings of the number grid, single choice first; an empty text
 // for a section without questions. A heading counts only the sections that are
@@ -36,6 +38,13 @@ struct OptionControls {
     std::array<QWidget*, 4> checks;   // multiple choice A … D
 };
 void ShowOptionControls(const QString& type, const OptionControls& controls);
+
+// Gives the option buttons their font and groups the radio buttons so that one
+// choice excludes the others. Returns the single-choice and the true/false
+// group, both owned by `owner`.
+std::pair<QButtonGroup*, QButtonGroup*> PrepareOptionButtons(
+    QObject* owner, const std::array<QAbstractButton*, 4>& radios,
+    const std::array<QAbstractButton*, 4>& checks, const std::array<QAbstractButton*, 2>& judge);
 
 // One number of the grid: a small cell that can carry a mark picture and shows
 // which question is on screen.

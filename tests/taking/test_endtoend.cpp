@@ -284,18 +284,8 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
              passMark <= expectedScore ? PassVerdict::Passed : PassVerdict::Failed);
     const int usedSeconds = 20 * static_cast<int>(answers.size());
     QCOMPARE(result.GetString(QStringLiteral("考试用时")), TimeUsedText(usedSeconds));
-    ResultSealFields fields;
-    fields.codedScore = result.GetString(QStringLiteral("判断码"));
-    fields.name = result.GetString(QStringLiteral("姓名"));
-    fields.rowId = resultId;
-    fields.department = result.GetString(QStringLiteral("部门"));
-    fields.job = result.GetString(QStringLiteral("职务"));
-    fields.paperName = result.GetString(QStringLiteral("试卷名"));
-    fields.paperTime = result.GetString(QStringLiteral("组卷时间"));
-    fields.examName = result.GetString(QStringLiteral("考试名称"));
-    fields.examTime = result.GetString(QStringLiteral("考试时间"));
-    fields.timeUsed = result.GetString(QStringLiteral("考试用时"));
-    fields.passCode = result.GetInt(QStringLiteral("数字码"));
+    const ResultSealFields fields = ResultSealFieldsOf(result);
+    QCOMPARE(fields.rowId, resultId);
     QCOMPARE(result.GetString(QStringLiteral("32位码")), ResultSeal(fields));
     QCOMPARE(fields.name, examinee.name);
 

@@ -165,18 +165,8 @@ void TestGrading::grade() {
     QVERIFY(qAbs(DecodeScore(result.GetString(QStringLiteral("判断码"))) - score) < 0.05);
     QCOMPARE(ReadPassCode(result.GetInt(QStringLiteral("数字码")), resultId),
              passed ? PassVerdict::Passed : PassVerdict::Failed);
-    ResultSealFields fields;
-    fields.codedScore = result.GetString(QStringLiteral("判断码"));
-    fields.name = result.GetString(QStringLiteral("姓名"));
-    fields.rowId = resultId;
-    fields.department = result.GetString(QStringLiteral("部门"));
-    fields.job = result.GetString(QStringLiteral("职务"));
-    fields.paperName = result.GetString(QStringLiteral("试卷名"));
-    fields.paperTime = result.GetString(QStringLiteral("组卷时间"));
-    fields.examName = result.GetString(QStringLiteral("考试名称"));
-    fields.examTime = result.GetString(QStringLiteral("考试时间"));
-    fields.timeUsed = result.GetString(QStringLiteral("考试用时"));
-    fields.passCode = result.GetInt(QStringLiteral("数字码"));
+    const ResultSealFields fields = ResultSealFieldsOf(result);
+    QCOMPARE(fields.rowId, resultId);
     QCOMPARE(result.GetString(QStringLiteral("32位码")), ResultSeal(fields));
     QCOMPARE(fields.name, name);
     QCOMPARE(fields.department, kDepartment);
