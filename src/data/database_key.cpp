@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kIterations = 256000;
+// The engine's own default strength, paid once per process instead of per file.
+constexpr int kIterations = 64000;
 // Fixed because the key must be the same for every file and every copy built
 // with the same password.
 const char kSalt[] = "Kelvo database key v1";
