@@ -10,11 +10,11 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
-#include "exams/exam_rows.h"
-#include "papers/paper_rows.h"
-#include "taking/drawing.h"
+#include "records/drawing.h"
+#include "records/exam_rows.h"
+#include "records/exam_sheet.h"
+#include "records/paper_rows.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 
 namespace {
 
@@ -175,8 +175,8 @@ int RawEnter(qint64 examNo) {
                            QStringLiteral(", 分值) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QString where = QStringLiteral("题型=? and 对象=? and 难度=? and 科目=?");
     for (int t = 0; t < 3; ++t) {
-        for (const ObjectEntry& entry : ParseRuleString(rules[t])) {
-            for (const DrawPair& pair : entry.pairs) {
+        for (const RuleEntry& entry : ParseRuleString(rules[t]).entries) {
+            for (const RulePair& pair : entry.pairs) {
                 bench::Stmt count(bank.Handle(),
                                   QStringLiteral("select count(*) from question where ") + where);
                 count.Bind(1, kTypes[t])
@@ -189,7 +189,7 @@ int RawEnter(qint64 examNo) {
                 }
             }
             exam.Exec(QStringLiteral("begin immediate"));
-            for (const DrawPair& pair : entry.pairs) {
+            for (const RulePair& pair : entry.pairs) {
                 bench::Stmt ids(bank.Handle(), QStringLiteral("select ID from question where ") +
                                                    where + QStringLiteral(" order by ID"));
                 ids.Bind(1, kTypes[t])
@@ -289,7 +289,11 @@ Figures Measure(int otherRows) {
             std::exit(1);
         }
     });
-    figures.questions = ExamQuestionCount();
+    {
+        CADOConn exam;
+        exam.Connect(kExamDb);
+        figures.questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
+    }
     int rawQuestions = 0;
     figures.raw = bench::BestMs(15, [&] { rawQuestions = RawEnter(examNo); });
     if (rawQuestions != figures.questions) {

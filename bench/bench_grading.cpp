@@ -9,8 +9,8 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
-#include "exams/exam_rows.h"
-#include "taking/exam_sheet.h"
+#include "records/exam_rows.h"
+#include "records/exam_sheet.h"
 #include "taking/grading.h"
 
 namespace {
@@ -213,7 +213,12 @@ int main(int argc, char* argv[]) {
     const double kelvo = bench::BestMs(
         kRuns,
         [&] {
-            const GradeOutcome outcome = GradeAndRecord(next, 600, now);
+            // Submitting opens exam.mdb once, as the screen does.
+            CADOConn exam;
+            if (!exam.Connect(kExamDb)) {
+                std::exit(1);
+            }
+            const GradeOutcome outcome = GradeAndRecord(exam, next, 600, now);
             if (outcome.failed || outcome.stopped) {
                 std::exit(1);
             }

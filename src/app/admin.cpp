@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "admin_passwords.h"
-#include "app/look/look.h"
-#include "app/look/navigation.h"
+#include "look/look.h"
+#include "look/navigation.h"
 #include "ui_admin.h"
 
 CAdmin::CAdmin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CAdmin>()) {

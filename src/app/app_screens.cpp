@@ -1,8 +1,8 @@
 #include "app_screens.h"
 
 #include "admin.h"
-#include "app/look/navigation.h"
 #include "login.h"
+#include "look/navigation.h"
 #include "taking/taking_screens.h"
 
 void RegisterAppScreens() {

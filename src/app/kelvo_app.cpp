@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
-#include "app/look/widget_seam.h"
 #include "app_screens.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "look/widget_seam.h"
 
 QString CKelvoApp::LockFilePath() {
     return QDir::tempPath() + QStringLiteral("/Kelvo.lock");

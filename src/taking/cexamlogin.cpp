@@ -4,12 +4,13 @@
 #include <QPainter>
 #include <QTableWidget>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
 #include "data/adoconn.h"
+#include "data/clock.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/look.h"
+#include "look/navigation.h"
 #include "taking/entry.h"
 #include "taking/exam_ticket.h"
 #include "ui_cexamlogin.h"
@@ -29,16 +30,10 @@ bool AnyExamArranged() {
     return rows.IsOpen() && rows.GetInt(QStringLiteral("n")) > 0;
 }
 
-QDateTime LocalNowToTheSecond() {
-    QDateTime now = QDateTime::currentDateTime();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return now;
-}
-
 }  // namespace
 
 CExamLogin::CExamLogin(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CExamLogin>()), m_now(&LocalNowToTheSecond) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::CExamLogin>()) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
@@ -77,10 +72,6 @@ CExamLogin::CExamLogin(QWidget* parent)
 
 CExamLogin::~CExamLogin() = default;
 
-void CExamLogin::SetClock(std::function<QDateTime()> now) {
-    m_now = std::move(now);
-}
-
 void CExamLogin::OnSelChangeDepartment(int index) {
     m_ui->jobComboBox->clear();
     if (index >= 0) {
@@ -116,7 +107,7 @@ void CExamLogin::EmptyList() {
 
 void CExamLogin::OnQueryExams() {
     EmptyList();
-    const QDateTime now = m_now();
+    const QDateTime now = Now();
     const QString department = m_ui->departmentComboBox->currentText();
     const QString job = m_ui->jobComboBox->currentText();
     const QString name = m_ui->examineeNameEdit->text();
@@ -173,6 +164,7 @@ void CExamLogin::OnEnterExam() {
         case EnterResult::Stopped:       // the program has ended
         case EnterResult::NoExams:       // nothing to enter
         case EnterResult::PaperMissing:  // already said
+        case EnterResult::PaperMalformed:
         case EnterResult::NothingDrawn:  // the screen stays
             return;
     }

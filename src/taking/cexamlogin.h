@@ -20,10 +20,6 @@ public:
     explicit CExamLogin(QWidget* parent = nullptr);
     ~CExamLogin() override;
 
-    // The clock the query compares start and end times with (the local time
-    // to the second by default).
-    void SetClock(std::function<QDateTime()> now);
-
 private slots:
     void OnSelChangeDepartment(int index);
     void OnExamListItemChanged(QTableWidgetItem* item);
@@ -40,7 +36,6 @@ private:
     void EmptyList();
 
     std::unique_ptr<Ui::CExamLogin> m_ui;
-    std::function<QDateTime()> m_now;
     // Who the listed exams were queried for: entering uses these, not what
     // the inputs hold by then.
     QString m_strExamineeName;

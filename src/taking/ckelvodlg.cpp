@@ -11,11 +11,14 @@
 #include <cmath>
 #include <tuple>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
-#include "app/look/showmap.h"
+#include "data/adoconn.h"
+#include "data/clock.h"
 #include "data/message_seam.h"
+#include "data/schema.h"
 #include "data/seals.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "look/showmap.h"
 #include "taking/grading.h"
 #include "taking/question_grid.h"
 #include "taking/taking_screens.h"
@@ -47,10 +50,7 @@ QRect Scaled(const QRect& design, double sx, double sy) {
 }  // namespace
 
 CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
-    : QDialog(parent),
-      m_ui(std::make_unique<Ui::CKelvoDlg>()),
-      m_ticket(ticket),
-      m_now([] { return QDateTime::currentDateTime(); }) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::CKelvoDlg>()), m_ticket(ticket) {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -99,7 +99,10 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     OnClockTick();
     m_clockTimer.start();
 
-    m_counts = CountExamQuestions();
+    CADOConn exam;
+    if (exam.Connect(kExamDb)) {
+        m_counts = CountExamQuestions(exam).value_or(TypeCounts());
+    }
     m_ui->questionGrid->Build(m_counts);
     connect(m_ui->questionGrid, &QuestionGrid::NumberClicked, this, &CKelvoDlg::OnNumberClicked);
 
@@ -125,11 +128,6 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
 
 CKelvoDlg::~CKelvoDlg() = default;
 
-void CKelvoDlg::SetClock(std::function<QDateTime()> now) {
-    m_now = std::move(now);
-    OnClockTick();
-}
-
 void CKelvoDlg::SetTickInterval(int milliseconds) {
     m_nTickMs = std::max(milliseconds, 1);
     for (QTimer* timer : {&m_clockTimer, &m_countdownTimer}) {
@@ -142,7 +140,7 @@ void CKelvoDlg::SetTickInterval(int milliseconds) {
 }
 
 void CKelvoDlg::OnClockTick() {
-    m_ui->clockLabel->setText(m_now().toString(QStringLiteral("yyyy年MM月dd日　HH:mm:ss")));
+    m_ui->clockLabel->setText(Now().toString(QStringLiteral("yyyy年MM月dd日　HH:mm:ss")));
 }
 
 void CKelvoDlg::OnCountdownTick() {
@@ -182,7 +180,7 @@ void CKelvoDlg::OnStartExam() {
     if (IsStarted()) {
         return;
     }
-    m_startedAt = m_now();
+    m_startedAt = Now();
     m_nRemaining = m_nLimitMinutes * 60;
     if (m_nLimitMinutes > 0) {
         m_countdownTimer.start(m_nTickMs);
@@ -197,9 +195,13 @@ void CKelvoDlg::OnStartExam() {
              m_ui->remainingCaptionLabel, m_ui->remainingLabel, m_ui->stemEdit}) {
         shown->show();
     }
+    CADOConn exam;
+    if (!exam.Connect(kExamDb)) {
+        return;
+    }
     SetCurrent(1);
-    ShowQuestion(1);
-    RefreshAnsweredMarks();
+    ShowQuestion(exam, 1);
+    RefreshAnsweredMarks(exam);
 }
 
 void CKelvoDlg::SetCurrent(int number) {
@@ -218,11 +220,12 @@ void CKelvoDlg::ShowOptionControls(const QString& type) {
                 m_ui->optionDCheckBox}});
 }
 
-void CKelvoDlg::ShowQuestion(int number) {
+void CKelvoDlg::ShowQuestion(CADOConn& exam, int number) {
     ExamQuestion question;
-    if (!LoadExamQuestion(number, &question)) {
+    if (!LoadExamQuestion(exam, number, &question)) {
         question = ExamQuestion();
     }
+    m_strCurrentType = question.type;
     QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio,
                                         m_ui->optionDRadio};
     QAbstractButton* const boxes[4] = {m_ui->optionACheckBox, m_ui->optionBCheckBox,
@@ -302,13 +305,9 @@ void CKelvoDlg::ClosePictureView() {
     m_pPictureView.reset();
 }
 
-void CKelvoDlg::SaveAnswer(int number) {
-    ExamQuestion question;
-    if (!LoadExamQuestion(number, &question)) {
-        return;
-    }
+void CKelvoDlg::SaveAnswer(CADOConn& exam, int number) {
     QString answer;
-    if (question.type == kSingleChoice) {
+    if (m_strCurrentType == kSingleChoice) {
         const QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio,
                                                   m_ui->optionCRadio, m_ui->optionDRadio};
         for (int i = 0; i < 4; ++i) {
@@ -316,27 +315,31 @@ void CKelvoDlg::SaveAnswer(int number) {
                 answer = QLatin1String(kLetters[i]);
             }
         }
-    } else if (question.type == kTrueFalse) {
+    } else if (m_strCurrentType == kTrueFalse) {
         if (m_ui->trueRadio->isChecked()) {
             answer = QStringLiteral("A");
         } else if (m_ui->falseRadio->isChecked()) {
             answer = QStringLiteral("B");
         }
-    } else if (question.type == kMultipleChoice) {
+    } else if (m_strCurrentType == kMultipleChoice) {
         answer = MultipleChoiceAnswer(
             m_ui->optionACheckBox->isChecked(), m_ui->optionBCheckBox->isChecked(),
             m_ui->optionCCheckBox->isChecked(), m_ui->optionDCheckBox->isChecked());
     }
     // No choice (or a single tick of a multiple-choice question) keeps what
     // was stored; an answer is never removed.
-    if (!answer.isEmpty() && !StoreAnswer(number, answer)) {
+    if (!answer.isEmpty() && !StoreAnswer(exam, number, answer)) {
         Seam().Notice(QStringLiteral("答案保存失败！"), kNoticeTitle);
     }
 }
 
-void CKelvoDlg::RefreshAnsweredMarks() {
+void CKelvoDlg::RefreshAnsweredMarks(CADOConn& exam) {
+    const std::optional<std::vector<int>> answered = AnsweredNumbers(exam);
+    if (!answered) {
+        return;  // the marks on screen stay as they were
+    }
     std::map<int, int> marks;
-    for (const int number : AnsweredNumbers()) {
+    for (const int number : *answered) {
         marks[number] = kAnsweredBarPicture;
     }
     m_ui->questionGrid->SetMarks(marks);
@@ -348,14 +351,18 @@ void CKelvoDlg::OnPrevQuestion() {
     if (k <= 0 || m_bSubmitting) {
         return;
     }
-    SaveAnswer(k);
-    RefreshAnsweredMarks();
+    CADOConn exam;
+    if (!exam.Connect(kExamDb)) {
+        return;
+    }
+    SaveAnswer(exam, k);
+    RefreshAnsweredMarks(exam);
     if (k == 1) {
         ShowTimedMessage(QStringLiteral("已经是第1题了！"), kNoticeTitle, 5);
         return;
     }
     SetCurrent(k - 1);
-    ShowQuestion(k - 1);
+    ShowQuestion(exam, k - 1);
 }
 
 void CKelvoDlg::OnNextQuestion() {
@@ -363,14 +370,18 @@ void CKelvoDlg::OnNextQuestion() {
     if (k <= 0 || m_bSubmitting) {
         return;
     }
-    SaveAnswer(k);
-    RefreshAnsweredMarks();
-    if (k >= ExamQuestionCount()) {
+    CADOConn exam;
+    if (!exam.Connect(kExamDb)) {
+        return;
+    }
+    SaveAnswer(exam, k);
+    RefreshAnsweredMarks(exam);
+    if (k >= m_counts.Total()) {
         ShowTimedMessage(QStringLiteral("已经是最后一题了！"), kNoticeTitle, 5);
         return;
     }
     SetCurrent(k + 1);
-    ShowQuestion(k + 1);
+    ShowQuestion(exam, k + 1);
 }
 
 void CKelvoDlg::OnNumberClicked(int number) {
@@ -379,9 +390,13 @@ void CKelvoDlg::OnNumberClicked(int number) {
     if (!IsStarted() || m_bSubmitting || number == m_nCurrent) {
         return;
     }
+    CADOConn exam;
+    if (!exam.Connect(kExamDb)) {
+        return;
+    }
     SetCurrent(number);
-    ShowQuestion(number);
-    RefreshAnsweredMarks();
+    ShowQuestion(exam, number);
+    RefreshAnsweredMarks(exam);
 }
 
 void CKelvoDlg::OnSubmit() {
@@ -405,15 +420,21 @@ void CKelvoDlg::OnSubmit() {
 void CKelvoDlg::GradeAndSubmit() {
     m_bSubmitting = true;
     m_countdownTimer.stop();
-    if (m_nCurrent > 0) {
-        SaveAnswer(m_nCurrent);
+    CADOConn exam;
+    GradeOutcome outcome;
+    if (exam.Connect(kExamDb)) {
+        if (m_nCurrent > 0) {
+            SaveAnswer(exam, m_nCurrent);
+        }
+        const QDateTime now = Now();
+        const int used =
+            m_nLimitMinutes > 0
+                ? m_nLimitMinutes * 60 - m_nRemaining
+                : static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(now), 0, INT_MAX));
+        outcome = GradeAndRecord(exam, m_ticket, used, now);
+    } else {
+        outcome.failed = true;
     }
-    const QDateTime now = m_now();
-    const int used =
-        m_nLimitMinutes > 0
-            ? m_nLimitMinutes * 60 - m_nRemaining
-            : static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(now), 0, INT_MAX));
-    const GradeOutcome outcome = GradeAndRecord(m_ticket, used, now);
     if (outcome.stopped) {
         // The program has ended; only a scripted seam gets here, and the
         // screen ends as the program would have.
@@ -423,7 +444,9 @@ void CKelvoDlg::GradeAndSubmit() {
     if (outcome.failed) {
         Seam().Notice(QStringLiteral("交卷失败！"), kNoticeTitle);
         m_bSubmitting = false;
-        RefreshAnsweredMarks();
+        if (exam.IsConnected()) {
+            RefreshAnsweredMarks(exam);
+        }
         if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
             m_countdownTimer.start(m_nTickMs);
         }
@@ -437,11 +460,18 @@ void CKelvoDlg::GradeAndSubmit() {
                ReportValues{m_ticket.passMark, score, m_ticket.examName}.ToArgs());
 }
 
+void CKelvoDlg::ClearSheet() {
+    CADOConn exam;
+    if (exam.Connect(kExamDb)) {
+        ClearExamSheet(exam);
+    }
+}
+
 void CKelvoDlg::OnBack() {
     if (IsStarted()) {
         return;
     }
-    ClearExamSheet();
+    ClearSheet();
     m_clockTimer.stop();
     GoToScreen(this, ScreenId::ExamEntry);
 }
@@ -450,7 +480,7 @@ void CKelvoDlg::OnExit() {
     if (IsStarted()) {
         return;
     }
-    ClearExamSheet();
+    ClearSheet();
     m_clockTimer.stop();
     OnExitProgram();
 }

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "taking/exam_sheet.h"
+#include "records/exam_sheet.h"
 #include "taking/exam_ticket.h"
 
+class CADOConn;
 class CShowMap;
 class QButtonGroup;
 
@@ -27,8 +28,6 @@ public:
     explicit CKelvoDlg(const ExamTicket& ticket, QWidget* parent = nullptr);
     ~CKelvoDlg() override;
 
-    // The clock the screen reads; the local time unless a test sets its own.
-    void SetClock(std::function<QDateTime()> now);
     // The period of both timers (1000 ms); a test lengthens it and drives the
     // ticks itself.
     void SetTickInterval(int milliseconds);
@@ -61,12 +60,13 @@ private slots:
     void OnNumberClicked(int number);
 
 private:
-    void ShowQuestion(int number);
-    void SaveAnswer(int number);
+    void ShowQuestion(CADOConn& exam, int number);
+    void SaveAnswer(CADOConn& exam, int number);
+    void ClearSheet();
     void GradeAndSubmit();
     void ShowPicture(const QVariant& picture);
     void ClosePictureView();
-    void RefreshAnsweredMarks();
+    void RefreshAnsweredMarks(CADOConn& exam);
     void ShowRemaining();
     void SetCurrent(int number);
     void ApplyLayout();
@@ -77,11 +77,11 @@ private:
     TypeCounts m_counts;
     int m_nLimitMinutes = 0;  // 0: no usable limit, no countdown
     int m_nRemaining = 0;
-    int m_nCurrent = 0;  // the number on screen; 0 before the start
+    int m_nCurrent = 0;        // the number on screen; 0 before the start
+    QString m_strCurrentType;  // 题型 of the question on screen
     QDateTime m_startedAt;
     bool m_bSubmitting = false;
     int m_nTickMs = 1000;
-    std::function<QDateTime()> m_now;
     QTimer m_clockTimer;                       // timer 1
     QTimer m_countdownTimer;                   // timer 2
     std::unique_ptr<CShowMap> m_pPictureView;  // a child window of this screen

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/look/navigation.h"
-#include "taking/exam_sheet.h"
+#include "data/adoconn.h"
+#include "data/schema.h"
+#include "look/navigation.h"
+#include "records/exam_sheet.h"
 #include "ui_creport.h"
 
 namespace {
@@ -83,7 +85,10 @@ void CReport::OnExit() {
     m_bLeaving = true;
     // However the report is left other than to the review, the exam's
     // questions go with it.
-    ClearExamSheet();
+    CADOConn exam;
+    if (exam.Connect(kExamDb)) {
+        ClearExamSheet(exam);
+    }
     OnExitProgram();
 }
 

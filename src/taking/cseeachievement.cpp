@@ -6,10 +6,12 @@
 #include <map>
 #include <tuple>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
+#include "data/adoconn.h"
 #include "data/message_seam.h"
+#include "data/schema.h"
 #include "data/seals.h"
+#include "look/look.h"
+#include "look/navigation.h"
 #include "taking/question_grid.h"
 #include "ui_cseeachievement.h"
 
@@ -49,14 +51,17 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
         {m_ui->trueRadio, m_ui->falseRadio});
 
     ShowOptionControls(QString());
-    m_counts = CountExamQuestions();
-    m_ui->questionGrid->Build(m_counts);
-    std::map<int, int> marks;
-    for (const ReviewMark& mark : ReviewMarks()) {
-        marks[mark.number] = mark.right ? kRightMarkPicture : kWrongMarkPicture;
+    CADOConn exam;
+    if (exam.Connect(kExamDb)) {
+        m_counts = CountExamQuestions(exam).value_or(TypeCounts());
+        m_ui->questionGrid->Build(m_counts);
+        std::map<int, int> marks;
+        for (const ReviewMark& mark : ReviewMarks(exam).value_or(std::vector<ReviewMark>())) {
+            marks[mark.number] = mark.right ? kRightMarkPicture : kWrongMarkPicture;
+        }
+        m_ui->questionGrid->SetMarks(marks);
+        ShowQuestion(exam, 1);
     }
-    m_ui->questionGrid->SetMarks(marks);
-    ShowQuestion(1);
     m_ui->examNameLabel->setText(m_values.examName);
 
     connect(m_ui->questionGrid, &QuestionGrid::NumberClicked, this,
@@ -79,8 +84,15 @@ void CSeeAchievement::ShowOptionControls(const QString& type) {
 }
 
 void CSeeAchievement::ShowQuestion(int number) {
+    CADOConn exam;
+    if (exam.Connect(kExamDb)) {
+        ShowQuestion(exam, number);
+    }
+}
+
+void CSeeAchievement::ShowQuestion(CADOConn& exam, int number) {
     ExamQuestion question;
-    if (!LoadExamQuestion(number, &question)) {
+    if (!LoadExamQuestion(exam, number, &question)) {
         return;  // an empty sheet shows nothing
     }
     m_nCurrent = number;
@@ -132,7 +144,7 @@ void CSeeAchievement::OnPrevQuestion() {
 }
 
 void CSeeAchievement::OnNextQuestion() {
-    if (m_nCurrent >= ExamQuestionCount()) {
+    if (m_nCurrent >= m_counts.Total()) {
         Seam().Notice(QStringLiteral("已经是最后一题了！"), kNoticeTitle);
         return;
     }

@@ -3,9 +3,10 @@
 #include <QDialog>
 #include <memory>
 
-#include "taking/exam_sheet.h"
+#include "records/exam_sheet.h"
 #include "taking/taking_screens.h"
 
+class CADOConn;
 class QButtonGroup;
 
 namespace Ui {
@@ -35,6 +36,7 @@ private slots:
 
 private:
     void ShowQuestion(int number);
+    void ShowQuestion(CADOConn& exam, int number);
     void ShowOptionControls(const QString& type);
 
     std::unique_ptr<Ui::CSeeAchievement> m_ui;

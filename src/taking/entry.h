@@ -30,12 +30,13 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
                                 const QDateTime& now);
 
 enum class EnterResult {
-    Entered,       // the exam's question table is built; ticket filled
-    NoExams,       // ExamArrange is empty: nothing happens
-    PaperMissing,  // "找不到本次考试的试卷！" was shown
-    NothingDrawn,  // the paper drew no question: the screen stays
-    Stopped,       // a broken paper seal or a bank shortage ended the program
-    Failed,        // a database error, or no participant row of this examinee
+    Entered,         // the exam's question table is built; ticket filled
+    NoExams,         // ExamArrange is empty: nothing happens
+    PaperMissing,    // "找不到本次考试的试卷！" was shown
+    PaperMalformed,  // a rule string of the paper is not readable: said, nothing drawn
+    NothingDrawn,    // the paper drew no question: the screen stays
+    Stopped,         // a broken paper seal or a bank shortage ended the program
+    Failed,          // a database error, or no participant row of this examinee
 };
 
 // Entering an exam: reads the arrangement and the participant row (matched by
@@ -44,7 +45,3 @@ enum class EnterResult {
 // builds the exam's question table.
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, ExamTicket* ticket);
-
-// Date-time of an exam's 开始时间 / 结束时间 text ("yyyy/MM/dd HH:mm"); invalid
-// when the text does not read as one.
-QDateTime ParseExamTime(const QString& text);

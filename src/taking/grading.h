@@ -5,6 +5,8 @@
 
 #include "exam_ticket.h"
 
+class CADOConn;
+
 struct GradeOutcome {
     bool stopped = false;  // a broken question seal ended the program
     bool failed = false;   // a database error; nothing was recorded
@@ -19,7 +21,8 @@ struct GradeOutcome {
 // seal, and the renewed count code. The answer on screen must already be stored.
 // usedSeconds is the time limit in seconds minus the seconds remaining (for an
 // exam without a valid limit, the seconds since the start).
-GradeOutcome GradeAndRecord(const ExamTicket& ticket, int usedSeconds, const QDateTime& now);
+GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSeconds,
+                            const QDateTime& now);
 
 // "%02dh%02dm%02ds" of a number of seconds.
 QString TimeUsedText(int seconds);

@@ -11,7 +11,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "app/look/look.h"
+#include "look/look.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "taking/exam_sheet.h"
+#include "records/exam_sheet.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-#include "app/look/navigation.h"
 #include "cexamlogin.h"
 #include "ckelvodlg.h"
 #include "creport.h"
 #include "cseeachievement.h"
 #include "exam_ticket.h"
+#include "look/navigation.h"
 
 QVariantMap ReportValues::ToArgs() const {
     return {{QStringLiteral("passMark"), passMark},

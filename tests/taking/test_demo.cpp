@@ -11,9 +11,10 @@
 #include "data/seals.h"
 #include "data/settings_file.h"
 #include "demo.h"
+#include "fixtures.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "taking/grading.h"
 #include "temp_installation.h"
 
@@ -117,12 +118,14 @@ void TestDemo::examineeSitsTheOpenExam() {
     // Answer everything right.
     double full = 0;
     ExamQuestion question;
-    for (int n = 1; n <= ExamQuestionCount(); ++n) {
-        QVERIFY(LoadExamQuestion(n, &question));
-        QVERIFY(StoreAnswer(n, DecodeAnswer(question.code)));
+    for (int n = 1;
+         n <= CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(); ++n) {
+        QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), n, &question));
+        QVERIFY(StoreAnswer(*fixtures::Open(kExamDb), n, DecodeAnswer(question.code)));
         full += question.points;
     }
-    const GradeOutcome outcome = GradeAndRecord(ticket, 600, m_now.addSecs(600));
+    const GradeOutcome outcome =
+        GradeAndRecord(*fixtures::Open(kExamDb), ticket, 600, m_now.addSecs(600));
     QVERIFY(!outcome.failed && !outcome.stopped);
     QCOMPARE(outcome.score, full);
     QVERIFY(outcome.passed);
@@ -143,7 +146,7 @@ void TestDemo::futureExamOpensLater() {
     QCOMPARE(EnterExam(open.exams[1].examNo, open.exams[1].examName, m_examinee.name,
                        m_examinee.department, m_examinee.job, &ticket),
              EnterResult::Entered);
-    const TypeCounts counts = CountExamQuestions();
+    const TypeCounts counts = CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts());
     QCOMPARE(counts.single, 8);
     QCOMPARE(counts.judge, 6);
     QCOMPARE(counts.multi, 4);

@@ -18,14 +18,16 @@
 #include <functional>
 #include <vector>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
-#include "app/look/showmap.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
 #include "demo.h"
 #include "fixtures.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "look/showmap.h"
+#include "records/exam_sheet.h"
+#include "scoped_clock.h"
 #include "screen_driver.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
@@ -33,7 +35,6 @@
 #include "taking/creport.h"
 #include "taking/cseeachievement.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "taking/grading.h"
 #include "taking/question_grid.h"
 #include "taking/taking_screens.h"
@@ -145,6 +146,7 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
     QString error;
     QVERIFY2(AddDemoContent(QDir::currentPath(), now, &examinee, &error), qPrintable(error));
     ScopedScriptedSeam seam;
+    const ScopedClock clock([&] { return now; });
 
     QString examName;
     double passMark = 0;
@@ -157,7 +159,6 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
     steps.push_back([&](QDialog* screen) {
         auto* entry = qobject_cast<CExamLogin*>(screen);
         QVERIFY(entry);
-        entry->SetClock([&] { return now; });
         // A Chinese name arrives from the input method, committed as a whole.
         auto* nameEdit = Child<QLineEdit>(screen, "examineeNameEdit");
         nameEdit->setFocus();
@@ -187,20 +188,20 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
         auto* exam = qobject_cast<CKelvoDlg*>(screen);
         QVERIFY(exam);
         exam->SetTickInterval(3600 * 1000);
-        exam->SetClock([&] { return now; });
         QVERIFY(Child<QWidget>(screen, "rulesLabel")->isVisible());
         QCOMPARE(LabelText(screen, "examNameLabel"), examName);
         SaveForViewing(screen, QStringLiteral("endtoend_rules.png"));
         Click(screen, "startButton");
 
-        const int count = ExamQuestionCount();
+        const int count =
+            CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total();
         QVERIFY(count >= 3);
         QCOMPARE(Child<QuestionGrid>(screen, "questionGrid")->Count(), count);
         bool firstMulti = true;
         for (int number = 1; number <= count; ++number) {
             QCOMPARE(exam->CurrentNumber(), number);
             ExamQuestion question;
-            QVERIFY(LoadExamQuestion(number, &question));
+            QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), number, &question));
             const Answer answer = Plan(question, firstMulti);
             firstMulti = firstMulti && question.type != kMultipleChoice;
             Give(screen, answer);

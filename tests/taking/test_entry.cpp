@@ -5,9 +5,9 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "taking/grading.h"
 #include "temp_installation.h"
 
@@ -47,6 +47,7 @@ class TestEntry : public QObject {
     Q_OBJECT
 
 private slots:
+    void leftoversAreClearedBeforeANewDraw();
     void query_data();
     void query();
     void sameNameExamineesKeepTheirOwnRows();
@@ -114,7 +115,7 @@ void TestEntry::query() {
                      QStringLiteral("delete from ExamArrange where 考试号=%1").arg(examNo)));
     }
 
-    const EntryQueryResult result = QueryOpenExams(kName, kDepartment, kJob, Now());
+    const EntryQueryResult result = QueryOpenExams(kName, kDepartment, kJob, TestNow());
     QCOMPARE(result.stopped, stopped);
     QCOMPARE(seam->ended, stopped);
     QCOMPARE(Names(result), listed);
@@ -143,7 +144,7 @@ void TestEntry::query() {
         QCOMPARE(rs.GetString(QStringLiteral("备注")),
                  ArrangementSeal(QStringLiteral("新考试"), start, end, QStringLiteral("结束")));
         // Every later query passes as well.
-        const EntryQueryResult again = QueryOpenExams(kName, kDepartment, kJob, Now());
+        const EntryQueryResult again = QueryOpenExams(kName, kDepartment, kJob, TestNow());
         QVERIFY(!again.stopped);
         QVERIFY(!seam->ended);
         QCOMPARE(Names(again), listed);
@@ -166,7 +167,8 @@ void TestEntry::sameNameExamineesKeepTheirOwnRows() {
 
     QStringList seen;
     for (const Participant& who : {teacher, engineer}) {
-        const EntryQueryResult listed = QueryOpenExams(who.name, who.department, who.job, Now());
+        const EntryQueryResult listed =
+            QueryOpenExams(who.name, who.department, who.job, TestNow());
         QCOMPARE(listed.exams.size(), size_t(1));
         ExamTicket ticket;
         QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), who.name, who.department, who.job,
@@ -179,9 +181,10 @@ void TestEntry::sameNameExamineesKeepTheirOwnRows() {
         QCOMPARE(row.GetString(QStringLiteral("职务")), who.job);
         QCOMPARE(row.GetInt(QStringLiteral("编号")), qint64(ticket.participantNo));
 
-        const GradeOutcome outcome = GradeAndRecord(ticket, 60, Now());
+        const GradeOutcome outcome =
+            GradeAndRecord(*fixtures::Open(kExamDb), ticket, 60, TestNow());
         QVERIFY(!outcome.failed && !outcome.stopped);
-        QVERIFY(ClearExamSheet());
+        QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
         seen << who.department;
     }
     QVERIFY(!seam->ended);
@@ -194,7 +197,7 @@ void TestEntry::sameNameExamineesKeepTheirOwnRows() {
                    QStringLiteral("select count(*) from JoinExam where 辅助码 is not null")),
              qint64(2));
     for (const Participant& who : {teacher, engineer}) {
-        QVERIFY(QueryOpenExams(who.name, who.department, who.job, Now()).exams.empty());
+        QVERIFY(QueryOpenExams(who.name, who.department, who.job, TestNow()).exams.empty());
     }
     QVERIFY(!seam->ended);
 }
@@ -215,15 +218,42 @@ void TestEntry::ticketCarriesTheExamSettings() {
     QCOMPARE(ticket.paperName, QStringLiteral("综合试卷"));
     QCOMPARE(ticket.timeLimit, QStringLiteral("45"));
     QCOMPARE(ticket.passMark, 7.5);
-    QCOMPARE(ticket.paperTime, PaperTimeText(Now().addDays(-2)));
+    QCOMPARE(ticket.paperTime, PaperTimeText(TestNow().addDays(-2)));
     QCOMPARE(ExamTicket::FromArgs(ticket.ToArgs()).participantId, ticket.participantId);
     // Two sections of one question per type each.
-    const TypeCounts counts = CountExamQuestions();
+    const TypeCounts counts = CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts());
     QCOMPARE(counts.single, 2);
     QCOMPARE(counts.judge, 2);
     QCOMPARE(counts.multi, 2);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
     QVERIFY(!seam->ended);
+}
+
+void TestEntry::leftoversAreClearedBeforeANewDraw() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddStandardBankAndPapers();
+    const QString name = QStringLiteral("李明");
+    const qint64 eid = AddExaminee(name, QStringLiteral("教务处"), QStringLiteral("科员"));
+    const qint64 examNo =
+        AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(-10), TimeText(60),
+                {{name, QStringLiteral("教务处"), QStringLiteral("科员"), eid}});
+    // An abandoned draw and an exam that never reached its end.
+    QVERIFY(Exec(kExamDb, QStringLiteral("insert into interim (科目, 题型, 题干, 分值) values "
+                                         "('安全', '单选题', '残留的抽题', 2)")));
+    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+
+    ExamTicket ticket;
+    QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), name, QStringLiteral("教务处"),
+                       QStringLiteral("科员"), &ticket),
+             EnterResult::Entered);
+    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question where 题干 like '第%' "
+                                           "or 题干='残留的抽题' or 答题 is not null")),
+             qint64(0));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select max(编号) from question")), qint64(6));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

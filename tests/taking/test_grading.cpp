@@ -5,9 +5,9 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "taking/grading.h"
 #include "temp_installation.h"
 
@@ -131,7 +131,7 @@ void TestGrading::grade() {
         AddSheetQuestion(row.type, row.standard, row.points, row.stored);
     }
 
-    const GradeOutcome outcome = GradeAndRecord(ticket, 75, Now());
+    const GradeOutcome outcome = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 75, TestNow());
     QVERIFY(!outcome.failed && !outcome.stopped);
     QVERIFY(seam->shown.empty());
     QVERIFY(qAbs(outcome.score - score) < 1e-9);
@@ -142,8 +142,9 @@ void TestGrading::grade() {
     // The marks of the review add up to the same score.
     double marked = 0;
     ExamQuestion question;
-    for (const ReviewMark& mark : ReviewMarks()) {
-        QVERIFY(LoadExamQuestion(mark.number, &question));
+    for (const ReviewMark& mark :
+         ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>())) {
+        QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), mark.number, &question));
         marked += mark.right ? question.points : 0;
     }
     QVERIFY(qAbs(marked - score) < 1e-9);
@@ -188,18 +189,18 @@ void TestGrading::countCodeFollowsTakenCount() {
     for (int i = 0; i < 2; ++i) {
         const ExamTicket ticket = TicketOf(names[i]);
         AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
-        QVERIFY(!GradeAndRecord(ticket, 10, Now()).failed);
-        QVERIFY(ClearExamSheet());
+        QVERIFY(!GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow()).failed);
+        QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
     }
     QCOMPARE(Read(kPersonnelDb, QStringLiteral("select 保存码 from ExamArrange"))
                  .GetString(QStringLiteral("保存码")),
              CountCode(kExamName, 2));
     QCOMPARE(Count(kPersonnelDb, QStringLiteral("select max(编号) from ExamScore")), qint64(2));
     // The third participant still sees the exam: its count code verifies.
-    const EntryQueryResult open = QueryOpenExams(names[2], kDepartment, kJob, Now());
+    const EntryQueryResult open = QueryOpenExams(names[2], kDepartment, kJob, TestNow());
     QVERIFY(!open.stopped);
     QCOMPARE(open.exams.size(), size_t(1));
-    QVERIFY(QueryOpenExams(names[0], kDepartment, kJob, Now()).exams.empty());
+    QVERIFY(QueryOpenExams(names[0], kDepartment, kJob, TestNow()).exams.empty());
     QVERIFY(!seam->ended);
 }
 
@@ -227,7 +228,7 @@ void TestGrading::failureInTheMiddleWritesNothing() {
     QVERIFY(Exec(kPersonnelDb, trigger));
     const QStringList before = DumpAll();
 
-    const GradeOutcome outcome = GradeAndRecord(ticket, 10, Now());
+    const GradeOutcome outcome = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow());
     QVERIFY(outcome.failed);
     QVERIFY(!outcome.stopped);
     QVERIFY(!seam->ended);
@@ -262,7 +263,7 @@ void TestGrading::participantRowByItsId() {
     }
     const QStringList before = DumpAll();
 
-    const GradeOutcome outcome = GradeAndRecord(ticket, 10, Now());
+    const GradeOutcome outcome = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow());
     QCOMPARE(outcome.failed, !recorded);
     if (!recorded) {
         QCOMPARE(DumpAll(), before);
@@ -334,15 +335,17 @@ void TestGrading::storedAnswers() {
     AddSheetQuestion(kMultipleChoice, QStringLiteral("BD"), 3, QStringLiteral("AC"));
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2);
     // Only answer values are stored; an answer never goes back to empty.
-    QCOMPARE(StoreAnswer(1, answer), !answer.isEmpty());
-    QCOMPARE(AnsweredNumbers(), std::vector<int>{1});
+    QCOMPARE(StoreAnswer(*fixtures::Open(kExamDb), 1, answer), !answer.isEmpty());
+    QCOMPARE(AnsweredNumbers(*fixtures::Open(kExamDb)).value_or(std::vector<int>()),
+             std::vector<int>{1});
     ExamQuestion question;
-    QVERIFY(LoadExamQuestion(1, &question));
+    QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), 1, &question));
     QCOMPARE(question.answer, answer.isEmpty() ? QStringLiteral("AC") : answer);
-    QCOMPARE(ReviewMarks().at(0).right, answer == QLatin1String("BD"));
-    QVERIFY(!ReviewMarks().at(1).right);
-    QVERIFY(ClearExamSheet());
-    QCOMPARE(ExamQuestionCount(), 0);
+    QCOMPARE(ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(0).right,
+             answer == QLatin1String("BD"));
+    QVERIFY(!ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(1).right);
+    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestGrading)

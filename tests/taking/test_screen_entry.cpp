@@ -7,11 +7,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "fixtures.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "scoped_clock.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
 #include "taking/exam_ticket.h"
@@ -107,10 +108,11 @@ Scene MakeScene() {
     return scene;
 }
 
+// The screen compares start and end times with the test's clock.
+const ScopedClock kTestClock(&fixtures::TestNow);
+
 std::unique_ptr<CExamLogin> MakeScreen() {
-    auto screen = std::make_unique<CExamLogin>();
-    screen->SetClock(&fixtures::Now);
-    return screen;
+    return std::make_unique<CExamLogin>();
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
 #include "data/schema.h"
 #include "fixtures.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/creport.h"
-#include "taking/exam_sheet.h"
 #include "temp_installation.h"
 #include "widgets.h"
 

@@ -7,14 +7,14 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
-#include "app/look/showmap.h"
 #include "data/schema.h"
 #include "fixtures.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "look/showmap.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/cseeachievement.h"
-#include "taking/exam_sheet.h"
 #include "taking/question_grid.h"
 #include "taking/taking_screens.h"
 #include "temp_installation.h"
@@ -255,7 +255,7 @@ void TestScreenReview::leaving() {
     QCOMPARE(values.score, kValues.score);
     QCOMPARE(values.examName, kValues.examName);
     // The review empties nothing; the report does that when it is left.
-    QCOMPARE(ExamQuestionCount(), 5);
+    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 5);
     QVERIFY(!m_seam->ended);
 }
 

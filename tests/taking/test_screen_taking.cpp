@@ -12,16 +12,17 @@
 #include <QtTest>
 #include <map>
 
-#include "app/look/look.h"
-#include "app/look/navigation.h"
-#include "app/look/showmap.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "look/showmap.h"
+#include "records/exam_sheet.h"
+#include "scoped_clock.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
 #include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "taking/question_grid.h"
 #include "taking/taking_screens.h"
 #include "temp_installation.h"
@@ -36,7 +37,6 @@ const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
 const QString kExamName = QStringLiteral("安全考试");
 const QString kWorker = QStringLiteral("职工");
-const QString kEasy = QStringLiteral("简单");
 
 const QString kRules = QStringLiteral(
     "请仔细阅读以下考试规则：\n\n"
@@ -136,7 +136,6 @@ QString Standard(int number) {
 struct Screen {
     explicit Screen(const ExamTicket& ticket) : dialog(ticket) {
         dialog.SetTickInterval(3600 * 1000);
-        dialog.SetClock([this] { return now; });
         dialog.show();
     }
     QString Text(const char* label) { return Child<QLabel>(&dialog, label)->text(); }
@@ -149,7 +148,8 @@ struct Screen {
         QTest::mouseClick(label, Qt::LeftButton);
     }
 
-    QDateTime now = Now();
+    QDateTime now = TestNow();
+    ScopedClock clock{[this] { return now; }};
     CKelvoDlg dialog;
 };
 
@@ -246,7 +246,7 @@ void TestScreenTaking::initTestCase() {
     QVERIFY(m_prepared->IsValid());
     AddStandardBankAndPapers();
     m_ticket = EnterPaper(kExamName, QStringLiteral("安全试卷"), kName);
-    QCOMPARE(ExamQuestionCount(), 6);
+    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
 }
 
 void TestScreenTaking::cleanupTestCase() {
@@ -324,7 +324,7 @@ void TestScreenTaking::gridHeadings() {
     QFETCH(int, multi);
     QFETCH(QStringList, headings);
 
-    QVERIFY(ClearExamSheet());
+    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
     for (int i = 0; i < single; ++i) {
         AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2.0);
     }
@@ -400,7 +400,7 @@ void TestScreenTaking::beforeTheStart() {
     }
     QCOMPARE(m_seam->ended, ended);
     QCOMPARE(int(NextScreenOf(&screen.dialog).id), next);
-    QCOMPARE(ExamQuestionCount(), 0);
+    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 0);
 }
 
 void TestScreenTaking::startShowsTheFirstQuestion() {
@@ -418,7 +418,7 @@ void TestScreenTaking::startShowsTheFirstQuestion() {
     QCOMPARE(screen.Text("sectionLabel"), QStringLiteral("一、"));
     QCOMPARE(screen.Text("typeScoreLabel"), QStringLiteral("单选题  每题2分"));
     ExamQuestion first;
-    QVERIFY(LoadExamQuestion(1, &first));
+    QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), 1, &first));
     QCOMPARE(Child<QPlainTextEdit>(&screen.dialog, "stemEdit")->toPlainText(), first.stem);
     QCOMPARE(OptionTextOf(Child<QRadioButton>(&screen.dialog, "optionCRadio")), first.options[2]);
     QVERIFY(screen.Grid()->NumberLabel(1)->IsCurrent());
@@ -499,7 +499,7 @@ void TestScreenTaking::storingAnswers() {
 
     const ExamTicket ticket = Ticket();
     if (!before.isEmpty()) {
-        QVERIFY(StoreAnswer(number, before));
+        QVERIFY(StoreAnswer(*fixtures::Open(kExamDb), number, before));
     }
     Screen screen(ticket);
     Click(&screen.dialog, "startButton");
@@ -704,7 +704,7 @@ void TestScreenTaking::reportValuesAtThePassMark() {
 void TestScreenTaking::pointsAddUpToThePassMark() {
     // Right answers of 0.7 and 0.1 points: their sum in binary falls just
     // short of 0.8, yet the report must agree with the recorded verdict.
-    QVERIFY(ClearExamSheet());
+    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 0.7, QStringLiteral("A"));
     AddSheetQuestion(kSingleChoice, QStringLiteral("B"), 0.1, QStringLiteral("B"));
     Screen screen(Ticket(QStringLiteral("30"), QStringLiteral("0.8")));
@@ -824,7 +824,7 @@ void TestScreenTaking::longExamStaysReachable() {
         screen.Jump(number);
         QCOMPARE(screen.Text("numberLabel"), QString::number(number) + QStringLiteral("、"));
         ExamQuestion question;
-        QVERIFY(LoadExamQuestion(number, &question));
+        QVERIFY(LoadExamQuestion(*fixtures::Open(kExamDb), number, &question));
         QCOMPARE(Child<QPlainTextEdit>(&screen.dialog, "stemEdit")->toPlainText(), question.stem);
     }
     // Moving on keeps the question on screen in sight.

@@ -103,7 +103,7 @@ void TestTampering::brokenSealStops() {
 
     switch (verifier) {
         case Query: {
-            const EntryQueryResult result = QueryOpenExams(kName, kDepartment, kJob, Now());
+            const EntryQueryResult result = QueryOpenExams(kName, kDepartment, kJob, TestNow());
             QVERIFY(result.stopped);
             QVERIFY(result.exams.empty());
             break;
@@ -114,7 +114,7 @@ void TestTampering::brokenSealStops() {
                 EnterResult::Stopped);
             break;
         case Grade:
-            QVERIFY(GradeAndRecord(ticket, 100, Now()).stopped);
+            QVERIFY(GradeAndRecord(*fixtures::Open(kExamDb), ticket, 100, TestNow()).stopped);
             break;
     }
     QVERIFY(seam->ended);

@@ -10,17 +10,15 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
-#include "exams/exam_rows.h"
-#include "papers/paper_rows.h"
+#include "records/exam_rows.h"
+#include "records/paper_rows.h"
+#include "records/vocabulary.h"
 
 namespace {
 
-const QString kSingle = QStringLiteral("单选题");
-const QString kJudge = QStringLiteral("判断题");
-const QString kMulti = QStringLiteral("多选题");
-const QString kEasy = QStringLiteral("简单");
-const QString kMedium = QStringLiteral("中等");
-const QString kHard = QStringLiteral("困难");
+// The demo's hard questions use the composer's word, so its papers can ask
+// for them.
+const QString& kHard = kPaperHard;
 const QString kWorker = QStringLiteral("职工");
 const QString kStudent = QStringLiteral("学生");
 const QString kManager = QStringLiteral("管理人员");
@@ -162,17 +160,17 @@ std::vector<Question> Bank() {
     auto single = [&q](const QString& subject, const QString& object, const QString& difficulty,
                        const char* stem, const char* answer, QStringList options,
                        Painter picture = nullptr) {
-        q.push_back({subject, kSingle, object, difficulty, QString::fromUtf8(stem),
+        q.push_back({subject, kSingleChoice, object, difficulty, QString::fromUtf8(stem),
                      QString::fromUtf8(answer), options, picture});
     };
     auto judge = [&q](const QString& subject, const QString& object, const QString& difficulty,
                       const char* stem, bool right) {
-        q.push_back({subject, kJudge, object, difficulty, QString::fromUtf8(stem),
+        q.push_back({subject, kTrueFalse, object, difficulty, QString::fromUtf8(stem),
                      right ? QStringLiteral("A") : QStringLiteral("B"), TrueFalse(), nullptr});
     };
     auto multi = [&q](const QString& subject, const QString& object, const QString& difficulty,
                       const char* stem, const char* answer, QStringList options) {
-        q.push_back({subject, kMulti, object, difficulty, QString::fromUtf8(stem),
+        q.push_back({subject, kMultipleChoice, object, difficulty, QString::fromUtf8(stem),
                      QString::fromUtf8(answer), options, nullptr});
     };
 
@@ -363,7 +361,7 @@ bool WriteBank(const QDir& dir, QString* error) {
             painter.setRenderHint(QPainter::Antialiasing);
             q.picture(painter, image.size());
         }
-        const QString file = dir.filePath(QStringLiteral("QuestionMap/%1.bmp").arg(id));
+        const QString file = dir.filePath(kPictureFolder + QStringLiteral("/%1.bmp").arg(id));
         if (!image.save(file, "BMP")) {
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;

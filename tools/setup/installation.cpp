@@ -7,6 +7,7 @@
 #include "data/adoconn.h"
 #include "data/passwords.h"
 #include "data/schema.h"
+#include "records/vocabulary.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
     const QStringList owned = {kPersonnelDb,
                                kQuestionsDb,
                                kExamDb,
-                               QStringLiteral("QuestionMap"),
+                               kPictureFolder,
                                QLatin1String(kTemplates[0]),
                                QLatin1String(kTemplates[1])};
     for (const QString& name : owned) {
@@ -75,11 +76,11 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
     if (!FillLastPass(target.filePath(kPersonnelDb), error)) {
         return {};
     }
-    if (!target.mkpath(QStringLiteral("QuestionMap"))) {
-        *error = QStringLiteral("cannot create QuestionMap");
+    if (!target.mkpath(kPictureFolder)) {
+        *error = QStringLiteral("cannot create %1").arg(kPictureFolder);
         return {};
     }
-    made << target.filePath(QStringLiteral("QuestionMap"));
+    made << target.filePath(kPictureFolder);
     for (const char* name : kTemplates) {
         const QString path = target.filePath(QLatin1String(name));
         if (!QFile::copy(QStringLiteral(":/templates/%1").arg(QLatin1String(name)), path)) {

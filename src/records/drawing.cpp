@@ -1,4 +1,4 @@
-#include "taking/drawing.h"
+#include "records/drawing.h"
 
 #include <algorithm>
 #include <random>
@@ -8,7 +8,6 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
-#include "taking/exam_sheet.h"
 
 namespace {
 
@@ -47,8 +46,8 @@ qint64 CountMatching(CADOConn& bank, const QString& type, const QString& subject
 enum class Check { Enough, Short, Failed };
 
 Check CheckEntry(CADOConn& bank, const QString& subject, const QString& type,
-                 const ObjectEntry& entry) {
-    for (const DrawPair& pair : entry.pairs) {
+                 const RuleEntry& entry) {
+    for (const RulePair& pair : entry.pairs) {
         const qint64 available = CountMatching(bank, type, subject, entry.object, pair.difficulty);
         if (available < 0) {
             return Check::Failed;
@@ -67,35 +66,6 @@ const QString kBankColumns = QStringLiteral("科目, 题型, 题干, 答案, A, 
 constexpr size_t kFetchChunk = 500;
 
 }  // namespace
-
-std::vector<ObjectEntry> ParseRuleString(const QString& rule) {
-    std::vector<ObjectEntry> entries;
-    for (const QString& part : rule.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (part.trimmed().isEmpty()) {
-            continue;
-        }
-        ObjectEntry entry;
-        const int colon = part.indexOf(QLatin1Char(':'));
-        entry.object = colon < 0 ? part : part.left(colon);
-        if (colon >= 0) {
-            for (const QString& pairText :
-                 part.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                DrawPair pair;
-                const int equals = pairText.indexOf(QLatin1Char('='));
-                pair.difficulty = equals < 0 ? pairText : pairText.left(equals);
-                pair.count = equals < 0 ? 0 : std::max(0, pairText.mid(equals + 1).toInt());
-                entry.pairs.push_back(pair);
-            }
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-bool CheckObjectEntry(CADOConn& bank, const QString& subject, const QString& type,
-                      const ObjectEntry& entry) {
-    return CheckEntry(bank, subject, type, entry) == Check::Enough;
-}
 
 std::vector<int> RandomDistinctIndices(int n, int k) {
     std::vector<int> result;
@@ -192,12 +162,19 @@ bool DrawQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QS
     return true;
 }
 
-DrawResult DrawTypeQuestionsWithResult(CADOConn& bank, CADOConn& exam, const QString& type,
-                                       const QString& subject, const QString& rule, double score) {
+DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
+                             const QString& subject, const QString& rule, double score) {
     if (rule.isEmpty()) {
         return DrawResult::Drawn;
     }
-    for (const ObjectEntry& entry : ParseRuleString(rule)) {
+    const RuleParse parse = ParseRuleString(rule);
+    if (!parse.Ok()) {
+        Seam().Notice(QStringLiteral("试卷的“") + type + QStringLiteral("”抽题规则有误：") +
+                          parse.error + QStringLiteral("，无法进行考试！"),
+                      kNoticeTitle);
+        return DrawResult::Malformed;
+    }
+    for (const RuleEntry& entry : parse.entries) {
         // Each entry is checked just before it is drawn: a shortage stops
         // after the earlier entries are in interim.
         const Check check = CheckEntry(bank, subject, type, entry);
@@ -213,7 +190,7 @@ DrawResult DrawTypeQuestionsWithResult(CADOConn& bank, CADOConn& exam, const QSt
         if (!transaction.IsActive()) {
             return DrawResult::Failed;
         }
-        for (const DrawPair& pair : entry.pairs) {
+        for (const RulePair& pair : entry.pairs) {
             if (!DrawQuestions(bank, exam, type, subject, entry.object, pair.difficulty, pair.count,
                                score)) {
                 return DrawResult::Failed;
@@ -226,17 +203,12 @@ DrawResult DrawTypeQuestionsWithResult(CADOConn& bank, CADOConn& exam, const QSt
     return DrawResult::Drawn;
 }
 
-bool DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QString& subject,
-                       const QString& rule, double score) {
-    return DrawTypeQuestionsWithResult(bank, exam, type, subject, rule, score) == DrawResult::Drawn;
-}
-
 bool BuildExamQuestions(CADOConn& exam) {
     CTransaction transaction(exam);
     if (!transaction.IsActive()) {
         return false;
     }
-    for (const QString& type : {kSingleChoice, kTrueFalse, kMultipleChoice}) {
+    for (const QString& type : kQuestionTypes) {
         const CRecordset rows = exam.Query(
             QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值 "
                            "from interim where 题型=? order by rowid"),

@@ -1,17 +1,15 @@
-#include "taking/exam_sheet.h"
+#include "records/exam_sheet.h"
 
 #include "data/adoconn.h"
-#include "data/schema.h"
 #include "data/seals.h"
 
-TypeCounts CountExamQuestions() {
-    TypeCounts counts;
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
-        return counts;
-    }
+std::optional<TypeCounts> CountExamQuestions(CADOConn& exam) {
     CRecordset rs =
         exam.Query(QStringLiteral("select 题型, count(*) as n from question group by 题型"));
+    if (!rs.IsOpen()) {
+        return std::nullopt;
+    }
+    TypeCounts counts;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         const QString type = rs.GetString(QStringLiteral("题型"));
         const int n = static_cast<int>(rs.GetInt(QStringLiteral("n")));
@@ -26,25 +24,15 @@ TypeCounts CountExamQuestions() {
     return counts;
 }
 
-int ExamQuestionCount() {
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
-        return 0;
-    }
-    const CRecordset rs = exam.Query(QStringLiteral("select count(*) as n from question"));
-    return static_cast<int>(rs.GetInt(QStringLiteral("n")));
-}
-
-bool LoadExamQuestion(int number, ExamQuestion* question) {
-    CADOConn exam;
-    if (!question || !exam.Connect(kExamDb)) {
+bool LoadExamQuestion(CADOConn& exam, int number, ExamQuestion* question) {
+    if (!question) {
         return false;
     }
     const CRecordset rs = exam.Query(
         QStringLiteral(
             "select 编号, 题型, 题干, A, B, C, D, 答题, 编码号, 分值, 图片 from question "
-            "where 编号=%1 order by rowid limit 1")
-            .arg(number));
+            "where 编号=? order by rowid limit 1"),
+        {number});
     if (rs.GetRecordCount() == 0) {
         return false;
     }
@@ -62,41 +50,35 @@ bool LoadExamQuestion(int number, ExamQuestion* question) {
     return true;
 }
 
-bool StoreAnswer(int number, const QString& answer) {
+bool StoreAnswer(CADOConn& exam, int number, const QString& answer) {
     // Only answer values are stored; a stored answer is changed, never removed.
     if (!IsAnswerValue(answer)) {
         return false;
     }
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
-        return false;
-    }
-    return exam.Execute(QStringLiteral("update question set 答题=? where 编号=%1").arg(number),
-                        {answer});
+    return exam.Execute(QStringLiteral("update question set 答题=? where 编号=?"),
+                        {answer, number});
 }
 
-std::vector<int> AnsweredNumbers() {
-    std::vector<int> numbers;
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
-        return numbers;
-    }
+std::optional<std::vector<int>> AnsweredNumbers(CADOConn& exam) {
     CRecordset rs = exam.Query(
         QStringLiteral("select 编号 from question where 答题 is not null order by 编号"));
+    if (!rs.IsOpen()) {
+        return std::nullopt;
+    }
+    std::vector<int> numbers;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         numbers.push_back(static_cast<int>(rs.GetInt(QStringLiteral("编号"))));
     }
     return numbers;
 }
 
-std::vector<ReviewMark> ReviewMarks() {
-    std::vector<ReviewMark> marks;
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
-        return marks;
-    }
+std::optional<std::vector<ReviewMark>> ReviewMarks(CADOConn& exam) {
     CRecordset rs =
         exam.Query(QStringLiteral("select 编号, 答题, 编码号 from question order by 编号"));
+    if (!rs.IsOpen()) {
+        return std::nullopt;
+    }
+    std::vector<ReviewMark> marks;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
         const QString answer = rs.GetString(QStringLiteral("答题"));
         marks.push_back(
@@ -106,9 +88,8 @@ std::vector<ReviewMark> ReviewMarks() {
     return marks;
 }
 
-bool ClearExamSheet() {
-    CADOConn exam;
-    return exam.Connect(kExamDb) && exam.Execute(QStringLiteral("delete from question"));
+bool ClearExamSheet(CADOConn& exam) {
+    return exam.Execute(QStringLiteral("delete from question"));
 }
 
 QString MultipleChoiceAnswer(bool a, bool b, bool c, bool d) {

@@ -4,16 +4,25 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
-#include "taking/exam_sheet.h"
+#include "records/exam_sheet.h"
 
 namespace fixtures {
 
-QDateTime Now() {
+QDateTime TestNow() {
     return QDateTime(QDate(2030, 5, 1), QTime(10, 0, 0));
 }
 
 QString TimeText(int minutesFromNow) {
-    return Now().addSecs(60LL * minutesFromNow).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    return TestNow().addSecs(60LL * minutesFromNow).toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+}
+
+std::unique_ptr<CADOConn> Open(const QString& file) {
+    auto conn = std::make_unique<CADOConn>();
+    if (!conn->Connect(file)) {
+        QTest::qFail(qPrintable(QStringLiteral("cannot open %1: %2").arg(file, conn->LastError())),
+                     __FILE__, __LINE__);
+    }
+    return conn;
 }
 
 bool Exec(const QString& file, const QString& sql, const QVariantList& params) {
@@ -144,7 +153,7 @@ PaperRow Paper(const QString& name, const QString& mode, const QString& subject,
     row.single = single;
     row.judge = judge;
     row.multi = multi;
-    row.createdAt = PaperTimeText(Now().addDays(-3));
+    row.createdAt = PaperTimeText(TestNow().addDays(-3));
     return row;
 }
 
@@ -189,7 +198,7 @@ void AddStandardBankAndPapers() {
     CADOConn conn;
     conn.Connect(kQuestionsDb);
     if (AppendMultiSubjectSummary(conn, QStringLiteral("综合试卷"),
-                                  PaperTimeText(Now().addDays(-2))) < 0) {
+                                  PaperTimeText(TestNow().addDays(-2))) < 0) {
         QTest::qFail("summary row not written", __FILE__, __LINE__);
     }
 }

@@ -169,4 +169,4 @@ void TestSettingsFile::fileIsGbkOnDisk() {
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
-#include "tst_settings_file.moc"
+#include "test_settings_file.moc"

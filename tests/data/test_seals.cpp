@@ -219,4 +219,4 @@ void TestSeals::randomTwoDigitsStayInRange() {
 }
 
 QTEST_GUILESS_MAIN(TestSeals)
-#include "tst_seals.moc"
+#include "test_seals.moc"

@@ -154,4 +154,4 @@ void TestInstallation::templatesAreExcelWorkbooks() {
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)
-#include "tst_installation.moc"
+#include "test_installation.moc"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDate>
+#include <QDateTime>
 #include <QString>
-#include <QTime>
 #include <vector>
 
 class CADOConn;
+class CRecordset;
 
 // The rows an arranged exam consists of in personnel.mdb: one sealed
 // ExamArrange row and one sealed JoinExam row per participant.
@@ -26,9 +26,6 @@ struct Participant {
     qint64 eid = 0;      // the examinee's ID
 };
 
-// "yyyy/MM/dd HH:mm" of a date and a time as the pickers show them.
-QString ExamTimeText(const QDate& date, const QTime& time);
-
 // True when an ExamArrange row has exactly this 考试名称.
 bool ExamNameExists(CADOConn& personnel, const QString& examName);
 
@@ -43,3 +40,19 @@ qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& 
 // Returns the new 考试号, or -1 when nothing was written.
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
                       const std::vector<Participant>& participants);
+
+// ---- Verifying and ending ----
+
+// The participant seal over the current row of a JoinExam recordset holding
+// 姓名, 考试号, 数字码 and 辅助码.
+QString ParticipantSealOf(const CRecordset& row);
+
+enum class RowCheck { Intact, Tampered, Failed };
+
+// Verifies the seal of every participant row.
+RowCheck VerifyParticipantSeals(CADOConn& personnel);
+
+// Ends every open exam whose end time has come (时效 "结束" and a renewed
+// arrangement seal) and verifies every arrangement seal, in one transaction.
+// Endings written before a broken seal is found stay written.
+RowCheck EndExpiredExams(CADOConn& personnel, const QDateTime& now);

@@ -240,4 +240,4 @@ void TestDatabase::keyDerivationMatchesPbkdf2() {
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
-#include "tst_database.moc"
+#include "test_database.moc"

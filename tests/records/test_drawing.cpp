@@ -7,10 +7,9 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
+#include "records/drawing.h"
+#include "records/exam_sheet.h"
 #include "scripted_seam.h"
-#include "taking/drawing.h"
-#include "taking/entry.h"
-#include "taking/exam_sheet.h"
 #include "temp_installation.h"
 
 using namespace fixtures;
@@ -26,16 +25,13 @@ const QString kWorker = QStringLiteral("职工");
 const QString kStudent = QStringLiteral("学生");
 const QString kManager = QStringLiteral("管理人员");
 const QString kNewcomer = QStringLiteral("新员工");
-const QString kEasy = QStringLiteral("简单");
-const QString kMedium = QStringLiteral("中等");
-const QString kHard = QStringLiteral("困难");
 
 // Draws in one go as exam entry does for one paper row.
 bool Draw(const QString& type, const QString& subject, const QString& rule, double score) {
     CADOConn bank;
     CADOConn exam;
     return bank.Connect(kQuestionsDb) && exam.Connect(kExamDb) &&
-           DrawTypeQuestions(bank, exam, type, subject, rule, score);
+           DrawTypeQuestions(bank, exam, type, subject, rule, score) == DrawResult::Drawn;
 }
 
 bool Build() {
@@ -43,11 +39,11 @@ bool Build() {
     return exam.Connect(kExamDb) && BuildExamQuestions(exam);
 }
 
-QString Serialize(const std::vector<ObjectEntry>& entries) {
+QString Serialize(const std::vector<RuleEntry>& entries) {
     QString text;
-    for (const ObjectEntry& entry : entries) {
+    for (const RuleEntry& entry : entries) {
         QStringList pairs;
-        for (const DrawPair& pair : entry.pairs) {
+        for (const RulePair& pair : entry.pairs) {
             pairs << pair.difficulty + QLatin1Char('=') + QString::number(pair.count);
         }
         text += entry.object + QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -72,7 +68,6 @@ private slots:
     void questionWithoutAnswer();
     void everyMatchingRowIsReachable();
     void distinctIndicesAreUniform();
-    void leftoversAreClearedBeforeANewDraw();
 };
 
 void TestDrawing::parseRule_data() {
@@ -92,7 +87,7 @@ void TestDrawing::parseRule_data() {
 void TestDrawing::parseRule() {
     QFETCH(QString, rule);
     QFETCH(QString, parsed);
-    QCOMPARE(Serialize(ParseRuleString(rule)), parsed);
+    QCOMPARE(Serialize(ParseRuleString(rule).entries), parsed);
 }
 
 void TestDrawing::drawType_data() {
@@ -124,7 +119,7 @@ void TestDrawing::drawType_data() {
     const QList<BankSpec> fourObjects{{kSafety, kSingleChoice, kWorker, kEasy, 2, {}},
                                       {kSafety, kSingleChoice, kStudent, kMedium, 2, {}},
                                       {kSafety, kSingleChoice, kStudent, kEasy, 2, {}},
-                                      {kSafety, kSingleChoice, kManager, kHard, 2, {}},
+                                      {kSafety, kSingleChoice, kManager, kPaperHard, 2, {}},
                                       {kSafety, kSingleChoice, kNewcomer, kEasy, 2, {}}};
     QTest::newRow("four object entries all drawn")
         << fourObjects << kSafety
@@ -152,8 +147,8 @@ void TestDrawing::drawType() {
     // Every drawn row fits the rule: its type, subject, and an object and
     // difficulty of one of the entries; no bank row is drawn twice.
     std::set<QString> allowed;
-    for (const ObjectEntry& entry : ParseRuleString(rule)) {
-        for (const DrawPair& pair : entry.pairs) {
+    for (const RuleEntry& entry : ParseRuleString(rule).entries) {
+        for (const RulePair& pair : entry.pairs) {
             allowed.insert(entry.object + QLatin1Char('/') + pair.difficulty);
         }
     }
@@ -176,8 +171,8 @@ void TestDrawing::drawType() {
     QCOMPARE(int(stems.size()), drawn);
     // Distinct fitting rows as many as the bank's fitting rows: all of them.
     qint64 fitting = 0;
-    for (const ObjectEntry& entry : ParseRuleString(rule)) {
-        for (const DrawPair& pair : entry.pairs) {
+    for (const RuleEntry& entry : ParseRuleString(rule).entries) {
+        for (const RulePair& pair : entry.pairs) {
             fitting += Count(kQuestionsDb,
                              QStringLiteral("select count(*) from question where 题型=? and "
                                             "对象=? and 难度=? and (科目=? or ?='null')"),
@@ -264,7 +259,7 @@ void TestDrawing::buildGroupsNumbersAndSeals() {
                  {rows.GetValue(QStringLiteral("题干"))});
         QCOMPARE(DecodeAnswer(code), bank.GetString(QStringLiteral("答案")));
     }
-    const TypeCounts counts = CountExamQuestions();
+    const TypeCounts counts = CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts());
     QCOMPARE(counts.single, 4);
     QCOMPARE(counts.judge, 2);
     QCOMPARE(counts.multi, 3);
@@ -293,8 +288,8 @@ void TestDrawing::questionWithoutAnswer() {
     QCOMPARE(row.GetString(QStringLiteral("编码号")), QString());
     QCOMPARE(row.GetString(QStringLiteral("备注")), QuestionSeal(4, QString()));
     // No answer can be right.
-    QVERIFY(StoreAnswer(1, QStringLiteral("AB")));
-    QVERIFY(!ReviewMarks().at(0).right);
+    QVERIFY(StoreAnswer(*fixtures::Open(kExamDb), 1, QStringLiteral("AB")));
+    QVERIFY(!ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(0).right);
 }
 
 void TestDrawing::everyMatchingRowIsReachable() {
@@ -356,33 +351,6 @@ void TestDrawing::distinctIndicesAreUniform() {
                 qPrintable(QStringLiteral("place %1 value %2: %3").arg(i).arg(v).arg(hits[i][v])));
         }
     }
-}
-
-void TestDrawing::leftoversAreClearedBeforeANewDraw() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    ScopedScriptedSeam seam;
-    AddStandardBankAndPapers();
-    const QString name = QStringLiteral("李明");
-    const qint64 eid = AddExaminee(name, QStringLiteral("教务处"), QStringLiteral("科员"));
-    const qint64 examNo =
-        AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(-10), TimeText(60),
-                {{name, QStringLiteral("教务处"), QStringLiteral("科员"), eid}});
-    // An abandoned draw and an exam that never reached its end.
-    QVERIFY(Exec(kExamDb, QStringLiteral("insert into interim (科目, 题型, 题干, 分值) values "
-                                         "('安全', '单选题', '残留的抽题', 2)")));
-    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
-
-    ExamTicket ticket;
-    QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), name, QStringLiteral("教务处"),
-                       QStringLiteral("科员"), &ticket),
-             EnterResult::Entered);
-    QCOMPARE(ExamQuestionCount(), 6);
-    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question where 题干 like '第%' "
-                                           "or 题干='残留的抽题' or 答题 is not null")),
-             qint64(0));
-    QCOMPARE(Count(kExamDb, QStringLiteral("select max(编号) from question")), qint64(6));
-    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestDrawing)

@@ -6,14 +6,13 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
-#include "papers/paper_rows.h"
+#include "records/paper_rows.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 
 namespace {
 
 const QString kWorker = QStringLiteral("职工");
-const QString kEasy = QStringLiteral("简单");
 const QString kCreated = QStringLiteral("2030/04/28 09:15:00");
 
 PaperGroup OneEntry(int count, double points) {

@@ -1,40 +1,11 @@
-#include "papers/paper_rows.h"
+#include "records/paper_rows.h"
 
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 
-QString BuildRuleString(const std::vector<RuleEntry>& entries) {
-    QString rule;
-    for (const RuleEntry& entry : entries) {
-        QStringList pairs;
-        for (const RulePair& pair : entry.pairs) {
-            pairs << pair.difficulty + QLatin1Char('=') + QString::number(pair.count);
-        }
-        if (!pairs.isEmpty()) {
-            rule +=
-                entry.object + QLatin1Char(':') + pairs.join(QLatin1Char(',')) + QLatin1Char(';');
-        }
-    }
-    return rule;
-}
-
-int RuleQuestionCount(const std::vector<RuleEntry>& entries) {
-    int count = 0;
-    for (const RuleEntry& entry : entries) {
-        for (const RulePair& pair : entry.pairs) {
-            count += pair.count;
-        }
-    }
-    return count;
-}
-
 QString PointsText(double points) {
     return QString::asprintf("%.1lf", points);
-}
-
-QString PaperTimeText(const QDateTime& when) {
-    return when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 PaperGroup MakePaperGroup(const std::vector<RuleEntry>& entries, double points) {
@@ -133,11 +104,10 @@ int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QS
     if (!sums.IsOpen() || sections == 0) {
         return -1;
     }
-    auto typeText = [sections](const char* type, qint64 count) {
-        return count == 0
-                   ? QString()
-                   : QString::fromUtf8(type) + QString::asprintf("包含%d个科目,%d个题目", sections,
-                                                                 static_cast<int>(count));
+    auto typeText = [sections](const QString& type, qint64 count) {
+        return count == 0 ? QString()
+                          : type + QString::asprintf("包含%d个科目,%d个题目", sections,
+                                                     static_cast<int>(count));
     };
     const qint64 singleCount = sums.GetInt(QStringLiteral("sc"));
     const qint64 judgeCount = sums.GetInt(QStringLiteral("jc"));
@@ -152,11 +122,79 @@ int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QS
                        "判断题, 判断分值, 多选题, 多选分值, 单选题数, 判断题数, 多选题数, "
                        "单选总分, 判断总分, 多选总分, 总题数, 满分, 创建时间) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {number, name, kVariousSubjects, kModeMultiSubject, typeText("单选题", singleCount),
-         singlePoints, typeText("判断题", judgeCount), judgePoints, typeText("多选题", multiCount),
-         multiPoints, singleCount, judgeCount, multiCount, sums.GetDouble(QStringLiteral("st")),
-         sums.GetDouble(QStringLiteral("jt")), sums.GetDouble(QStringLiteral("mt")),
-         sums.GetInt(QStringLiteral("tc")),
+        {number, name, kVariousSubjects, kModeMultiSubject, typeText(kSingleChoice, singleCount),
+         singlePoints, typeText(kTrueFalse, judgeCount), judgePoints,
+         typeText(kMultipleChoice, multiCount), multiPoints, singleCount, judgeCount, multiCount,
+         sums.GetDouble(QStringLiteral("st")), sums.GetDouble(QStringLiteral("jt")),
+         sums.GetDouble(QStringLiteral("mt")), sums.GetInt(QStringLiteral("tc")),
          QString::asprintf("%.1f", sums.GetDouble(QStringLiteral("fs"))), createdAt});
     return id < 0 ? -1 : number;
+}
+
+bool PaperSealHolds(const CRecordset& row) {
+    return PaperSeal(PaperSealFieldsOf(row)) == row.GetString(QStringLiteral("备注"));
+}
+
+namespace {
+
+DrawJob JobOf(const CRecordset& row, const QString& subject) {
+    DrawJob job;
+    job.subject = subject;
+    for (int t = 0; t < 3; ++t) {
+        job.rules[t] = row.GetString(kQuestionTypes[t]);
+        job.points[t] = row.GetString(kPointsColumns[t]).toDouble();
+    }
+    return job;
+}
+
+}  // namespace
+
+PaperDrawJobs ReadPaperDrawJobs(CADOConn& questions, const QString& paperName) {
+    using Status = PaperDrawJobs::Status;
+    PaperDrawJobs read;
+    CRecordset headers = questions.Query(
+        QStringLiteral("select * from exampaper where 名称=? order by rowid"), {paperName});
+    if (!headers.IsOpen()) {
+        return read;
+    }
+    read.status = Status::Ok;
+    if (headers.GetRecordCount() == 0) {
+        read.status = Status::Missing;
+        return read;
+    }
+    auto fail = [&read](Status status) {
+        read.status = status;
+        read.jobs.clear();
+        return read;
+    };
+    for (headers.MoveFirst(); !headers.IsEOF(); headers.MoveNext()) {
+        read.createdAt = headers.GetString(QStringLiteral("创建时间"));
+        const QString mode = headers.GetString(QStringLiteral("科目选项"));
+        if (mode == kModeSingleSubject || mode == kModeAllSubjects) {
+            if (!PaperSealHolds(headers)) {
+                return fail(Status::Tampered);
+            }
+            read.fullScore += headers.GetString(QStringLiteral("满分")).toDouble();
+            read.jobs.push_back(JobOf(headers, mode == kModeSingleSubject
+                                                   ? headers.GetString(QStringLiteral("科目"))
+                                                   : kAnySubject));
+        } else if (mode == kModeMultiSubject) {
+            CRecordset sections = questions.Query(
+                QStringLiteral("select * from testpaper where 名称=? order by rowid"), {paperName});
+            if (!sections.IsOpen()) {
+                return fail(Status::Failed);
+            }
+            if (sections.GetRecordCount() == 0) {
+                return fail(Status::Missing);
+            }
+            for (sections.MoveFirst(); !sections.IsEOF(); sections.MoveNext()) {
+                if (!PaperSealHolds(sections)) {
+                    return fail(Status::Tampered);
+                }
+                read.fullScore += sections.GetString(QStringLiteral("满分")).toDouble();
+                read.jobs.push_back(JobOf(sections, sections.GetString(QStringLiteral("科目"))));
+            }
+        }
+    }
+    return read;
 }

@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/look/look.h"
-#include "app/look/mymsgdlg.h"
-#include "app/look/readedit.h"
-#include "app/look/showmap.h"
+#include "look/look.h"
+#include "look/mymsgdlg.h"
+#include "look/readedit.h"
+#include "look/showmap.h"
 #include "scripted_seam.h"
 #include "widgets.h"
 

@@ -5,7 +5,8 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
-#include "exams/exam_rows.h"
+#include "records/exam_rows.h"
+#include "records/vocabulary.h"
 #include "temp_installation.h"
 
 namespace {

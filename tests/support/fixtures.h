@@ -4,20 +4,25 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 #include "data/adoconn.h"
-#include "exams/exam_rows.h"
-#include "papers/paper_rows.h"
+#include "records/exam_rows.h"
+#include "records/paper_rows.h"
 
 // Small builders over the installation in the working folder (a
 // TempInstallation). Sealed rows are written through the production writers.
 namespace fixtures {
 
 // The clock of every test: exams are placed around it.
-QDateTime Now();
-// "yyyy/MM/dd HH:mm" of Now() plus the given minutes.
+QDateTime TestNow();
+// "yyyy/MM/dd HH:mm" of TestNow() plus the given minutes.
 QString TimeText(int minutesFromNow);
+
+// A connection to a database file of the working folder; fails the test when
+// it cannot be opened.
+std::unique_ptr<CADOConn> Open(const QString& file);
 
 // Runs one statement on a database file of the working folder; fails the
 // test when it does not run.

@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <vector>
 
 #include "data/seals.h"
+#include "records/rule_string.h"
+#include "records/vocabulary.h"
 
 class CADOConn;
 
@@ -15,34 +18,8 @@ class CADOConn;
 inline const QString kPaperTable = QStringLiteral("exampaper");
 inline const QString kSectionTable = QStringLiteral("testpaper");
 
-inline const QString kModeSingleSubject = QStringLiteral("单科");
-inline const QString kModeMultiSubject = QStringLiteral("多科");
-inline const QString kModeAllSubjects = QStringLiteral("全科");
-// 科目 of an all-subjects paper and of a multi-subject summary row.
-inline const QString kNoSubject = QStringLiteral("无");
-inline const QString kVariousSubjects = QStringLiteral("不定");
-
-// One "difficulty=count" pair of a rule entry.
-struct RulePair {
-    QString difficulty;
-    int count = 0;
-};
-
-// One object with its pairs, newest first: 职工:中等=3,简单=5;
-struct RuleEntry {
-    QString object;
-    std::vector<RulePair> pairs;
-};
-
-// The rule string of one question type; empty when no entry has a pair.
-QString BuildRuleString(const std::vector<RuleEntry>& entries);
-// The number of questions the entries ask for.
-int RuleQuestionCount(const std::vector<RuleEntry>& entries);
-
 // Points texts are "%.1lf".
 QString PointsText(double points);
-// 创建时间: "%Y/%m/%d %X", i.e. yyyy/MM/dd HH:mm:ss.
-QString PaperTimeText(const QDateTime& when);
 
 // The four columns of one question type.
 struct PaperGroup {
@@ -90,3 +67,32 @@ QString SharedPoints(CADOConn& questions, const QString& name, const QString& co
 // "不定", sums over the sections, no seal). Returns the 编号, or -1 when the
 // paper has no section or the row cannot be written.
 int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QString& createdAt);
+
+// ---- Reading a paper for drawing ----
+
+// One paper row to draw from: its three rules and points (in the order of
+// kQuestionTypes) and the subject (kAnySubject for an all-subjects paper).
+struct DrawJob {
+    QString subject;
+    std::array<QString, 3> rules;
+    std::array<double, 3> points{};
+};
+
+// True when the paper seal holds over the current row of an exampaper or
+// testpaper recordset as stored.
+bool PaperSealHolds(const CRecordset& row);
+
+struct PaperDrawJobs {
+    enum class Status {
+        Ok,
+        Missing,   // no exampaper row, or a multi-subject paper without sections
+        Tampered,  // a paper seal is broken; nothing may be drawn
+        Failed,    // questions.mdb could not be read
+    };
+    Status status = Status::Failed;
+    std::vector<DrawJob> jobs;  // in table order, one per row or section
+    QString createdAt;          // 创建时间 of the (last) exampaper row
+    double fullScore = 0;       // the sum of 满分 over the rows drawn from
+};
+// Reads the rows of a paper and verifies every seal before anything is drawn.
+PaperDrawJobs ReadPaperDrawJobs(CADOConn& questions, const QString& paperName);

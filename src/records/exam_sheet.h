@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "records/vocabulary.h"
+
+class CADOConn;
+
+// Access to the exam's question table (question of exam.mdb) for the
+// exam-taking screen, the report and the review, over a connection the
+// caller opened for its action. A failed read is an empty optional (or
+// false), never an empty result.
+
+struct ExamQuestion {
+    int number = 0;      // 编号
+    QString type;        // 题型
+    QString stem;        // 题干
+    QString options[4];  // A … D, empty when null
+    QString answer;      // 答题, empty when not answered
+    QString code;        // 编码号
+    double points = 0;   // 分值
+    QVariant picture;    // 图片, null when none
+};
+
+struct TypeCounts {
+    int single = 0;
+    int judge = 0;
+    int multi = 0;
+    int Total() const { return single + judge + multi; }
+};
+
+std::optional<TypeCounts> CountExamQuestions(CADOConn& exam);
+// False when there is no question with that number or it cannot be read.
+bool LoadExamQuestion(CADOConn& exam, int number, ExamQuestion* question);
+// Stores an answer value in 答题 of question `number`.
+bool StoreAnswer(CADOConn& exam, int number, const QString& answer);
+// Numbers of the questions whose 答题 is not null.
+std::optional<std::vector<int>> AnsweredNumbers(CADOConn& exam);
+
+struct ReviewMark {
+    int number = 0;
+    bool right = false;
+};
+// Right when 答题 equals the decoded standard answer exactly; the same rule as
+// grading.
+std::optional<std::vector<ReviewMark>> ReviewMarks(CADOConn& exam);
+
+// "delete from question" on exam.mdb.
+bool ClearExamSheet(CADOConn& exam);
+
+// The letters of the ticked multiple-choice boxes in the order A … D, or empty
+// when fewer than two are ticked (such an answer is not stored).
+QString MultipleChoiceAnswer(bool a, bool b, bool c, bool d);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class CADOConn;
+class CRecordset;
+
+// The result of one examinee in one exam: the sealed ExamScore row, the taken
+// mark on the participant row and the exam's count code, written together.
+
+struct ResultRecord {
+    qint64 participantId = 0;  // ID of the JoinExam row
+    // What the participant row must still say: a row renumbered or replaced
+    // since entry is not recorded against.
+    QString examineeName;
+    QString department;
+    QString job;
+    qint64 examNo = 0;  // 0: any exam
+    QString paperName;  // 试卷名
+    QString paperTime;  // 组卷时间
+    QString examName;   // 考试名称
+    double score = 0;
+    bool passed = false;
+    QString examTime;  // 考试时间, ResultTimeText
+    QString timeUsed;  // 考试用时
+};
+
+// In one transaction: the taken mark and participant seal, the result row
+// with its pass code and seal, and the renewed count code. False, with
+// nothing written, when the participant row does not match or a statement
+// fails.
+bool RecordResult(CADOConn& personnel, const ResultRecord& record);
+
+// The result seal over the current row of an ExamScore recordset as stored.
+bool ResultSealHolds(const CRecordset& row);
