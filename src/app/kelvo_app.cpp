@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "app_screens.h"
+#include "data/gbk.h"
+#include "data/message_seam.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/widget_seam.h"
@@ -41,6 +43,13 @@ int CKelvoApp::Run() {
     }
     InstallMessageSeam(std::make_unique<WidgetSeam>([this] { m_lock.unlock(); }));
     ApplyApplicationLook();
+    // Every seal hashes GB18030 bytes: without a sound encoder no seal can be
+    // checked, so nothing may start.
+    const QString encodingProblem = TextEncodingProblem();
+    if (!encodingProblem.isEmpty()) {
+        Seam().Notice(encodingProblem, kProgramTitle);
+        return 1;
+    }
     RegisterAllScreens();
     RunScreenLoop({ScreenId::Login, {}});
     return 0;

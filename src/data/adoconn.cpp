@@ -9,6 +9,9 @@
 
 namespace {
 
+// Statements kept prepared per connection; an operation uses a handful.
+constexpr size_t kStatementCacheSize = 64;
+
 const QVariant& NullValue() {
     static const QVariant null;
     return null;
@@ -178,6 +181,11 @@ sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
         sqlite3_clear_bindings(it->second);
         return it->second;
     }
+    // The cache is bounded: statements with numbers in their text would
+    // otherwise pile up, one per row of a long operation.
+    if (m_statements.size() >= kStatementCacheSize) {
+        FinalizeStatements();
+    }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) !=
         SQLITE_OK) {
@@ -298,11 +306,18 @@ qint64 CADOConn::Insert(const QString& sql, const QVariantList& params) {
 
 CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
     m_failuresAtBegin = conn.m_failures;
+    if (conn.m_db && !sqlite3_get_autocommit(conn.m_db)) {
+        m_nested = true;
+        m_active = true;
+        return;
+    }
     m_active = conn.m_db && conn.Execute(QStringLiteral("begin immediate"));
 }
 
 CTransaction::~CTransaction() {
-    if (m_active) {
+    // A nested part leaves the outcome to the outer transaction, which sees
+    // any statement that failed in here.
+    if (m_active && !m_nested) {
         Rollback();
     }
 }
@@ -317,6 +332,10 @@ void CTransaction::Rollback() {
 bool CTransaction::Commit() {
     if (!m_active) {
         return false;
+    }
+    if (m_nested) {
+        m_active = false;
+        return m_conn.m_failures == m_failuresAtBegin;
     }
     if (m_conn.m_failures != m_failuresAtBegin) {
         Rollback();

@@ -103,6 +103,8 @@ private:
 
 // Runs the statements of one operation as a unit: rolls back when it goes out
 // of scope uncommitted, and Commit refuses when a statement failed inside.
+// Begun while the connection is already inside a transaction, it is part of
+// that one: its Commit only reports, and the outermost decides.
 class CTransaction {
 public:
     explicit CTransaction(CADOConn& conn);
@@ -117,5 +119,6 @@ private:
     void Rollback();
     CADOConn& m_conn;
     bool m_active = false;
+    bool m_nested = false;
     int m_failuresAtBegin = 0;
 };

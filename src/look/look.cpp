@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,6 +22,8 @@ namespace {
 
 // Marks a window whose Enter and Escape key-downs are discarded.
 const char* const kDiscardKeysProperty = "kelvoDiscardEnterEscape";
+// Marks a control that acts on Enter itself (it never closes the screen).
+const char* const kTakesEnterProperty = "kelvoTakesEnter";
 // The column of a list that holds the row check boxes.
 const char* const kCheckColumnProperty = "kelvoCheckColumn";
 
@@ -39,10 +42,47 @@ protected:
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) {
             return false;
         }
+        if (key != Qt::Key_Escape && watched->property(kTakesEnterProperty).toBool()) {
+            return false;
+        }
         const QWidget* window = static_cast<QWidget*>(watched)->window();
         return window && window->property(kDiscardKeysProperty).toBool();
     }
 };
+
+}  // namespace
+
+namespace {
+
+// Every picture is decoded once, on first use, and kept for the run: a
+// screen repaints at every caret blink.
+const QImage& CachedPicture(int number) {
+    static QHash<int, QImage> pictures;
+    auto it = pictures.find(number);
+    if (it == pictures.end()) {
+        QImage image;
+        image.load(QStringLiteral(":/pictures/%1.png").arg(number), "PNG");
+        if (!image.isNull()) {
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        it = pictures.insert(number, image);
+    }
+    return it.value();
+}
+
+// A picture drawn into a rectangle of another size is scaled once per size.
+const QImage& ScaledPicture(int number, QSize size) {
+    static QHash<QPair<int, QPair<int, int>>, QImage> scaled;
+    const auto key = qMakePair(number, qMakePair(size.width(), size.height()));
+    auto it = scaled.find(key);
+    if (it == scaled.end()) {
+        const QImage& picture = CachedPicture(number);
+        it = scaled.insert(key, picture.isNull() ? picture
+                                                 : picture.scaled(size, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation));
+    }
+    return it.value();
+}
 
 }  // namespace
 
@@ -53,24 +93,27 @@ bool LoadPngResource(int number, const QString& type, QImage* image) {
     if (!image || (type != QLatin1String("PNG") && type != QLatin1String("BITMAP"))) {
         return false;
     }
-    return image->load(QStringLiteral(":/pictures/%1.png").arg(number), "PNG");
+    *image = CachedPicture(number);  // shared, not copied
+    return !image->isNull();
 }
 
 void DrawPicture(QPainter& painter, int number, QPoint at) {
-    QImage image;
-    if (LoadPngResource(number, QStringLiteral("PNG"), &image)) {
-        painter.drawImage(at, image);
+    const QImage& picture = CachedPicture(number);
+    if (!picture.isNull()) {
+        painter.drawImage(at, picture);
     }
 }
 
 void DrawPicture(QPainter& painter, int number, const QRect& target) {
-    QImage image;
-    if (LoadPngResource(number, QStringLiteral("PNG"), &image)) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image);
-        painter.restore();
+    const QImage& picture = CachedPicture(number);
+    if (picture.isNull() || target.isEmpty()) {
+        return;
     }
+    if (target.size() == picture.size()) {
+        painter.drawImage(target.topLeft(), picture);
+        return;
+    }
+    painter.drawImage(target.topLeft(), ScaledPicture(number, target.size()));
 }
 
 void SetPictureFace(QAbstractButton* button, int number) {
@@ -78,13 +121,23 @@ void SetPictureFace(QAbstractButton* button, int number) {
     if (!LoadPngResource(number, QStringLiteral("BITMAP"), &face)) {
         return;
     }
+    // A frame of two pixels around the face shows the keyboard focus; the
+    // face itself keeps its place.
+    constexpr int kFocusFrame = 2;
     button->setIcon(QIcon(QPixmap::fromImage(face)));
     button->setIconSize(face.size());
-    button->setFixedSize(face.size());
+    const QPoint centre = button->geometry().center();
+    button->setFixedSize(face.size() + QSize(2 * kFocusFrame, 2 * kFocusFrame));
+    button->move(centre - QPoint(button->width() / 2, button->height() / 2) + QPoint(1, 1));
     button->setCursor(Qt::PointingHandCursor);
+    if (button->accessibleName().isEmpty()) {
+        button->setAccessibleName(button->toolTip());
+    }
     // The face carries its own words and frame; a pressed face sinks by a pixel.
     button->setStyleSheet(
-        QStringLiteral("QAbstractButton { border: none; background: transparent; padding: 0px; }"
+        QStringLiteral("QAbstractButton { border: 2px solid transparent; border-radius: 5px;"
+                       " background: transparent; padding: 0px; }"
+                       "QAbstractButton:focus { border: 2px solid #2563af; }"
                        "QAbstractButton:pressed { padding-top: 2px; padding-left: 2px; }"));
 }
 
@@ -95,6 +148,10 @@ void InstallEnterEscapeFilter(QDialog* screen) {
         QCoreApplication::instance()->installEventFilter(filter);
     }
     screen->setProperty(kDiscardKeysProperty, true);
+}
+
+void LetControlTakeEnter(QWidget* control) {
+    control->setProperty(kTakesEnterProperty, true);
 }
 
 void ApplyListLook(QTableWidget* list, int checkColumn) {

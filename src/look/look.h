@@ -46,6 +46,9 @@ void SetPictureFace(QAbstractButton* button, int number);
 
 // Makes Enter and Escape do nothing on a main screen.
 void InstallEnterEscapeFilter(QDialog* screen);
+// Lets a control of such a screen act on Enter itself (a control that never
+// closes the screen, such as a question number).
+void LetControlTakeEnter(QWidget* control);
 
 // The one list look: report view, full-row selection, grid lines, centred
 // columns. checkColumn >= 0 makes that column hold a check box per row.

@@ -1,6 +1,9 @@
 #include "mymsgdlg.h"
 
 #include <QPalette>
+#include <algorithm>
+
+#include "widget_seam.h"
 
 #include "ui_mymsgdlg.h"
 
@@ -24,6 +27,7 @@ void CMyMsgDlg::showEvent(QShowEvent* event) {
     if (!m_opened) {
         m_opened = true;
         setWindowTitle(m_strCaption);
+        setMinimumWidth(std::max(minimumWidth(), WidthForWholeTitle(this, m_strCaption)));
         m_ui->messageLabel->setText(m_strText);
         m_ui->secondsLabel->clear();  // empty until the first tick
         m_timer.start();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "ui_showmap.h"
 
@@ -17,6 +18,21 @@ QRect ShowMapPlacement(QSize picture, QSize screen, int captionHeight, int frame
                  h + captionHeight + frameHeight / 2);
 }
 
+QPoint PlaceBesideWindow(const QRect& window, QSize viewer, const QRect& screen) {
+    constexpr int kGap = 8;
+    const int top = std::clamp(window.top(), screen.top(),
+                               std::max(screen.top(), screen.bottom() + 1 - viewer.height()));
+    const QRect right(QPoint(window.right() + 1 + kGap, top), viewer);
+    if (screen.contains(right)) {
+        return right.topLeft();
+    }
+    const QRect left(QPoint(window.left() - kGap - viewer.width(), top), viewer);
+    if (screen.contains(left)) {
+        return left.topLeft();
+    }
+    return QPoint(std::max(screen.left(), screen.right() + 1 - viewer.width()), top);
+}
+
 CShowMap::CShowMap(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CShowMap>()) {
     m_ui->setupUi(this);
 }
@@ -24,7 +40,8 @@ CShowMap::CShowMap(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui:
 CShowMap::~CShowMap() = default;
 
 void CShowMap::Open() {
-    const QImage picture(m_strPicturePath);
+    m_picture = QImage(m_strPicturePath);
+    const QImage& picture = m_picture;
     QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = display ? display->geometry().size() : QSize(1024, 768);
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
@@ -45,13 +62,12 @@ void CShowMap::Open() {
 
 void CShowMap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Loaded on every paint: the file may change under an open viewer.
-    const QImage picture(m_strPicturePath);
-    if (picture.isNull()) {
+    // Decoded once when the viewer opened.
+    if (m_picture.isNull()) {
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("无法显示该图片"));
         return;
     }
-    painter.drawImage(QPoint(0, 0), picture);
+    painter.drawImage(QPoint(0, 0), m_picture);
 }
 
 void CShowMap::closeEvent(QCloseEvent* event) {

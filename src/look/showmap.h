@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -16,6 +17,12 @@ class CShowMap;
 // frame sizes). A picture larger than the screen gives negative coordinates.
 QRect ShowMapPlacement(QSize picture, QSize screen, int captionHeight, int frameWidth,
                        int frameHeight);
+
+// Where a viewer of `viewer` outer size goes beside a window so as not to
+// cover it: right of the window when the screen has room there, else left of
+// it, else at the screen's right edge; its top level with the window's and
+// kept on the screen. Returns the viewer's top-left corner.
+QPoint PlaceBesideWindow(const QRect& window, QSize viewer, const QRect& screen);
 
 // The picture viewer: a modeless window "考题图片" that shows one picture file
 // at its natural size from the client origin. Its close box only hides it; the
@@ -42,4 +49,5 @@ protected:
 private:
     std::unique_ptr<Ui::CShowMap> m_ui;
     QRect m_placement;
+    QImage m_picture;
 };

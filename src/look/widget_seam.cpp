@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QPainter>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,19 +24,59 @@ QWidget* Owner() {
     return QApplication::activeWindow();
 }
 
+// A round sign of 36 pixels with a white letter.
+QPixmap Sign(const QString& letter, const QColor& colour, qreal ratio) {
+    const int side = 36;
+    QPixmap sign(QSize(side, side) * ratio);
+    sign.setDevicePixelRatio(ratio);
+    sign.fill(Qt::transparent);
+    QPainter painter(&sign);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(1, 1, side - 2, side - 2));
+    QFont font = QApplication::font();
+    font.setPixelSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, letter);
+    return sign;
+}
+
 }  // namespace
+
+int WidthForWholeTitle(const QWidget* window, const QString& title) {
+    // Window managers draw captions in a larger, bolder face than the
+    // program's and put up to three buttons and an icon beside them.
+    QFont caption = window->font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * 1.2);
+    return QFontMetrics(caption).horizontalAdvance(title) + 170;
+}
+
+void ApplyBoxLook(QMessageBox* box, bool question) {
+    const QColor accent(37, 99, 175);
+    box->setIconPixmap(Sign(question ? QStringLiteral("?") : QStringLiteral("i"), accent,
+                            box->devicePixelRatioF()));
+    box->setStyleSheet(QStringLiteral("QMessageBox { background: white; }"
+                                      "QLabel#qt_msgbox_label { min-width: %1px; padding: 4px; }"
+                                      "QPushButton { min-width: 72px; padding: 4px 12px; }")
+                           .arg(std::max(0, WidthForWholeTitle(box, box->windowTitle()) - 90)));
+}
 
 WidgetSeam::WidgetSeam(std::function<void()> beforeEnd) : m_beforeEnd(std::move(beforeEnd)) {}
 
 void WidgetSeam::Notice(const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, Owner());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    ApplyBoxLook(&box, false);
     box.exec();
 }
 
 bool WidgetSeam::AskYesNo(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    Owner());
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, Owner());
+    ApplyBoxLook(&box, true);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     box.setDefaultButton(QMessageBox::Yes);

@@ -4,6 +4,17 @@
 
 #include "data/message_seam.h"
 
+class QMessageBox;
+class QWidget;
+
+// The minimum width of a window whose caption must show whole: the caption's
+// text plus room for a window manager's buttons and margins.
+int WidthForWholeTitle(const QWidget* window, const QString& title);
+// The look every message box shares: the program's font and palette, a flat
+// round sign in the program's colours instead of the platform's icons
+// ("?" for a question, "i" for a notice), and room for the whole title.
+void ApplyBoxLook(QMessageBox* box, bool question);
+
 // The program's own seam: real Qt boxes and dialogs, and a real end of the
 // process.
 class WidgetSeam final : public MessageSeam {

@@ -16,11 +16,41 @@ std::mt19937& Generator() {
     return generator;
 }
 
-// The bank condition of one pair; values are bound in this order.
-QString MatchCondition(const QString& subject) {
+// Partial Fisher–Yates over a virtual array 0 … n−1: only the positions
+// swapped so far are stored, so the cost follows the values taken, not n.
+// Taking goes on where the last take stopped, never repeating a value.
+class DistinctSampler {
+public:
+    explicit DistinctSampler(int n) : m_n(std::max(n, 0)) {}
+    int Remaining() const { return m_n - m_next; }
+    int Next() {
+        std::uniform_int_distribution<int> pick(m_next, m_n - 1);
+        const int j = pick(Generator());
+        const int chosen = ValueAt(j);
+        m_moved[j] = ValueAt(m_next);
+        ++m_next;
+        return chosen;
+    }
+
+private:
+    int ValueAt(int i) const {
+        const auto it = m_moved.find(i);
+        return it == m_moved.end() ? i : it->second;
+    }
+    int m_n;
+    int m_next = 0;
+    std::unordered_map<int, int> m_moved;
+};
+
+// The bank condition of one pair; values are bound in this order. A printed
+// paper cannot show pictures, so it draws only questions without one.
+QString MatchCondition(const QString& subject, DrawPurpose purpose) {
     QString where = QStringLiteral("题型=? and 对象=? and 难度=?");
     if (subject != kAnySubject) {
         where += QStringLiteral(" and 科目=?");
+    }
+    if (purpose == DrawPurpose::Print) {
+        where += QStringLiteral(" and (图片 is null or 图片='')");
     }
     return where;
 }
@@ -34,31 +64,6 @@ QVariantList MatchParams(const QString& type, const QString& subject, const QStr
     return params;
 }
 
-// Number of matching bank rows, or -1 on a database error.
-qint64 CountMatching(CADOConn& bank, const QString& type, const QString& subject,
-                     const QString& object, const QString& difficulty) {
-    const CRecordset rs = bank.Query(
-        QStringLiteral("select count(*) as n from question where ") + MatchCondition(subject),
-        MatchParams(type, subject, object, difficulty));
-    return rs.IsOpen() ? rs.GetInt(QStringLiteral("n")) : -1;
-}
-
-enum class Check { Enough, Short, Failed };
-
-Check CheckEntry(CADOConn& bank, const QString& subject, const QString& type,
-                 const RuleEntry& entry) {
-    for (const RulePair& pair : entry.pairs) {
-        const qint64 available = CountMatching(bank, type, subject, entry.object, pair.difficulty);
-        if (available < 0) {
-            return Check::Failed;
-        }
-        if (available < pair.count) {
-            return Check::Short;
-        }
-    }
-    return Check::Enough;
-}
-
 const QString kBankColumns = QStringLiteral("科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片");
 
 // Ids per fetch: keeps each statement well under the engine's parameter and
@@ -67,6 +72,8 @@ constexpr size_t kFetchChunk = 500;
 
 }  // namespace
 
+// ---- Random positions ----
+
 std::vector<int> RandomDistinctIndices(int n, int k) {
     std::vector<int> result;
     if (n <= 0 || k <= 0) {
@@ -74,19 +81,9 @@ std::vector<int> RandomDistinctIndices(int n, int k) {
     }
     k = std::min(k, n);
     result.reserve(static_cast<size_t>(k));
-    // Partial Fisher–Yates over a virtual array 0 … n−1: only the positions
-    // swapped so far are stored, so the cost follows k, not n.
-    std::unordered_map<int, int> moved;
-    auto valueAt = [&moved](int i) {
-        const auto it = moved.find(i);
-        return it == moved.end() ? i : it->second;
-    };
+    DistinctSampler sampler(n);
     for (int i = 0; i < k; ++i) {
-        std::uniform_int_distribution<int> pick(i, n - 1);
-        const int j = pick(Generator());
-        const int chosen = valueAt(j);
-        moved[j] = valueAt(i);
-        result.push_back(chosen);
+        result.push_back(sampler.Next());
     }
     return result;
 }
@@ -95,45 +92,75 @@ std::vector<int> RandomPermutation(int n) {
     return RandomDistinctIndices(n, n);
 }
 
-QString ShortageText(const QString& type) {
+// ---- Messages ----
+
+QString ShortageText(const QString& type, DrawPurpose purpose) {
+    if (purpose == DrawPurpose::Print) {
+        return QStringLiteral("题库不能提供本次考试要求的“") + type + QStringLiteral("”数量！");
+    }
     return QStringLiteral("题库不能提供本次考试要求的“") + type + QStringLiteral("”数量，") +
            QStringLiteral("\r\n") + QStringLiteral("无法进行考试！");
 }
 
-bool DrawQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QString& subject,
-                   const QString& object, const QString& difficulty, int count, double score) {
-    if (count <= 0) {
-        return true;
+QString MalformedRuleText(const QString& type, const QString& error, DrawPurpose purpose) {
+    return QStringLiteral("试卷的“") + type + QStringLiteral("”抽题规则有误：") + error +
+           (purpose == DrawPurpose::Exam ? QStringLiteral("。\r\n无法进行考试！")
+                                         : QStringLiteral("。\r\n无法生成考卷！"));
+}
+
+// ---- One draw ----
+
+// The matching bank ids of one condition, read once, and the positions taken
+// from them so far.
+struct QuestionDraw::Pool {
+    std::vector<qint64> ids;
+    DistinctSampler sampler{0};
+};
+
+QuestionDraw::QuestionDraw(CADOConn& bank, CADOConn& exam, DrawPurpose purpose)
+    : m_bank(bank), m_exam(exam), m_purpose(purpose) {}
+
+QuestionDraw::~QuestionDraw() = default;
+
+QuestionDraw::Pool* QuestionDraw::PoolOf(const Condition& condition) {
+    const auto found = m_pools.find(condition);
+    if (found != m_pools.end()) {
+        return found->second.get();
     }
+    const auto& [type, subject, object, difficulty] = condition;
     // Only the ids of the matching rows are read; the chosen rows are then
     // fetched by id.
-    const CRecordset idRows =
-        bank.Query(QStringLiteral("select ID from question where ") + MatchCondition(subject) +
-                       QStringLiteral(" order by ID"),
-                   MatchParams(type, subject, object, difficulty));
-    if (!idRows.IsOpen()) {
-        return false;
+    const CRecordset rows =
+        m_bank.Query(QStringLiteral("select ID from question where ") +
+                         MatchCondition(subject, m_purpose) + QStringLiteral(" order by ID"),
+                     MatchParams(type, subject, object, difficulty));
+    if (!rows.IsOpen()) {
+        return nullptr;
     }
-    const int n = idRows.GetRecordCount();
-    if (n < count) {
-        return false;
+    auto pool = std::make_unique<Pool>();
+    const int n = rows.GetRecordCount();
+    pool->ids.reserve(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        pool->ids.push_back(rows.At(r, 0).toLongLong());
     }
-    std::vector<qint64> chosen;
-    chosen.reserve(static_cast<size_t>(count));
-    for (int position : RandomDistinctIndices(n, count)) {
-        chosen.push_back(idRows.At(position, 0).toLongLong());
-    }
+    pool->sampler = DistinctSampler(n);
+    return m_pools.emplace(condition, std::move(pool)).first->second.get();
+}
 
+bool QuestionDraw::Append(const std::vector<qint64>& chosen, double score) {
     for (size_t begin = 0; begin < chosen.size(); begin += kFetchChunk) {
         const size_t end = std::min(chosen.size(), begin + kFetchChunk);
-        QStringList idTexts;
+        QVariantList ids;
         for (size_t i = begin; i < end; ++i) {
-            idTexts << QString::number(chosen[i]);
+            ids << chosen[i];
         }
-        // The ids are integers the program read from the bank.
-        const CRecordset rows = bank.Query(QStringLiteral("select ID, ") + kBankColumns +
-                                           QStringLiteral(" from question where ID in (") +
-                                           idTexts.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // Bound like every value, so one statement text serves each chunk size.
+        QString marks = QStringLiteral("?");
+        marks += QStringLiteral(",?").repeated(static_cast<int>(ids.size()) - 1);
+        const CRecordset rows = m_bank.Query(QStringLiteral("select ID, ") + kBankColumns +
+                                                 QStringLiteral(" from question where ID in (") +
+                                                 marks + QLatin1Char(')'),
+                                             ids);
         if (!rows.IsOpen()) {
             return false;
         }
@@ -151,48 +178,58 @@ bool DrawQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QS
                 values << rows.At(it->second, c);
             }
             values << score;
-            if (exam.Insert(
+            if (m_exam.Insert(
                     QStringLiteral("insert into interim (") + kBankColumns +
                         QStringLiteral(", 分值) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     values) < 0) {
                 return false;
             }
+            ++m_drawn;
         }
     }
     return true;
 }
 
-DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
-                             const QString& subject, const QString& rule, double score) {
+DrawResult QuestionDraw::Draw(const QString& type, const QString& subject, const QString& rule,
+                              double score) {
+    m_error.clear();
     if (rule.isEmpty()) {
         return DrawResult::Drawn;
     }
     const RuleParse parse = ParseRuleString(rule);
     if (!parse.Ok()) {
-        Seam().Notice(QStringLiteral("试卷的“") + type + QStringLiteral("”抽题规则有误：") +
-                          parse.error + QStringLiteral("，无法进行考试！"),
-                      kNoticeTitle);
+        m_error = parse.error;
         return DrawResult::Malformed;
     }
     for (const RuleEntry& entry : parse.entries) {
-        // Each entry is checked just before it is drawn: a shortage stops
-        // after the earlier entries are in interim.
-        const Check check = CheckEntry(bank, subject, type, entry);
-        if (check == Check::Failed) {
-            return DrawResult::Failed;
+        // Each entry is checked just before it is drawn, counting what it and
+        // the pairs before it take of each condition: a shortage stops after
+        // the earlier entries are in interim.
+        std::map<Pool*, int> wanted;
+        for (const RulePair& pair : entry.pairs) {
+            Pool* pool = PoolOf({type, subject, entry.object, pair.difficulty});
+            if (!pool) {
+                return DrawResult::Failed;
+            }
+            wanted[pool] += pair.count;
         }
-        if (check == Check::Short) {
-            Seam().Notice(ShortageText(type), kNoticeTitle);
-            Seam().EndProgram(0);
-            return DrawResult::Shortage;
+        for (const auto& [pool, count] : wanted) {
+            if (count > pool->sampler.Remaining()) {
+                return DrawResult::Shortage;
+            }
         }
-        CTransaction transaction(exam);
+        CTransaction transaction(m_exam);
         if (!transaction.IsActive()) {
             return DrawResult::Failed;
         }
         for (const RulePair& pair : entry.pairs) {
-            if (!DrawQuestions(bank, exam, type, subject, entry.object, pair.difficulty, pair.count,
-                               score)) {
+            Pool* pool = PoolOf({type, subject, entry.object, pair.difficulty});
+            std::vector<qint64> chosen;
+            chosen.reserve(static_cast<size_t>(pair.count));
+            for (int i = 0; i < pair.count; ++i) {
+                chosen.push_back(pool->ids[static_cast<size_t>(pool->sampler.Next())]);
+            }
+            if (!Append(chosen, score)) {
                 return DrawResult::Failed;
             }
         }
@@ -203,7 +240,75 @@ DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type
     return DrawResult::Drawn;
 }
 
-bool BuildExamQuestions(CADOConn& exam) {
+// ---- The operations ----
+
+DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
+                             const QString& subject, const QString& rule, double score,
+                             DrawPurpose purpose) {
+    QuestionDraw draw(bank, exam, purpose);
+    const DrawResult result = draw.Draw(type, subject, rule, score);
+    if (result == DrawResult::Malformed) {
+        Seam().Notice(MalformedRuleText(type, draw.Error(), purpose), kNoticeTitle);
+    } else if (result == DrawResult::Shortage) {
+        Seam().Notice(ShortageText(type, purpose), kNoticeTitle);
+        if (purpose == DrawPurpose::Exam) {
+            Seam().EndProgram(0);
+        }
+    }
+    return result;
+}
+
+SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs) {
+    SheetDraw sheet;
+    // A paper with one unreadable rule draws nothing at all.
+    for (const DrawJob& job : jobs) {
+        for (int t = 0; t < 3; ++t) {
+            const RuleParse parse = ParseRuleString(job.rules[t]);
+            if (!parse.Ok()) {
+                Seam().Notice(MalformedRuleText(kQuestionTypes[t], parse.error), kNoticeTitle);
+                sheet.result = DrawResult::Malformed;
+                return sheet;
+            }
+        }
+    }
+    CTransaction transaction(exam);
+    // Leftovers of an abandoned draw or exam must not join this one.
+    if (!transaction.IsActive() || !ClearExamTables(exam)) {
+        return sheet;
+    }
+    QuestionDraw draw(bank, exam);
+    for (const DrawJob& job : jobs) {
+        for (int t = 0; t < 3; ++t) {
+            switch (draw.Draw(kQuestionTypes[t], job.subject, job.rules[t], job.points[t])) {
+                case DrawResult::Drawn:
+                    break;
+                case DrawResult::Shortage:
+                    // What was drawn before the shortage stays in interim.
+                    if (!transaction.Commit()) {
+                        return sheet;
+                    }
+                    Seam().Notice(ShortageText(kQuestionTypes[t]), kNoticeTitle);
+                    Seam().EndProgram(0);
+                    sheet.result = DrawResult::Shortage;
+                    return sheet;
+                case DrawResult::Failed:
+                case DrawResult::Malformed:  // read above already
+                    return sheet;
+            }
+        }
+    }
+    if (draw.Drawn() > 0 && !BuildExamQuestions(exam)) {
+        return sheet;
+    }
+    if (!transaction.Commit()) {
+        return sheet;
+    }
+    sheet.result = DrawResult::Drawn;
+    sheet.questions = draw.Drawn();
+    return sheet;
+}
+
+bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
     CTransaction transaction(exam);
     if (!transaction.IsActive()) {
         return false;
@@ -218,6 +323,19 @@ bool BuildExamQuestions(CADOConn& exam) {
         }
         for (int p : RandomPermutation(rows.GetRecordCount())) {
             const QVariant answer = rows.At(p, 3);
+            if (purpose == DrawPurpose::Print) {
+                // The printed paper carries the plain answer for its answer key.
+                if (exam.Insert(
+                        QStringLiteral("insert into question (科目, 题型, 题干, 答案, A, B, "
+                                       "C, D, 难度, 对象, 分值) "
+                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
+                         rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9),
+                         rows.At(p, 11)}) < 0) {
+                    return false;
+                }
+                continue;
+            }
             const double points = rows.At(p, 11).toDouble();
             const QString code = answer.isValid() ? EncodeAnswer(answer.toString()) : QString();
             const qint64 id = exam.Insert(

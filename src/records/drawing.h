@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
+#include "records/paper_rows.h"
 #include "records/rule_string.h"
 #include "records/vocabulary.h"
 
@@ -11,25 +15,74 @@ class CADOConn;
 // Drawing questions from the bank: the draw rules of a paper turn into the
 // exam's question table (or, for printing, into interim).
 
+// What the questions are drawn for.
+enum class DrawPurpose {
+    Exam,   // every matching bank question; a shortage ends the program
+    Print,  // only questions without a picture; a shortage is shown, the program goes on
+};
+
 enum class DrawResult {
     Drawn,      // every entry of the rule is in interim (or the rule is empty)
-    Shortage,   // the shortage message was shown and the program ended
+    Shortage,   // the bank falls short for an entry; earlier entries are drawn
     Failed,     // a database error; the entry being drawn was not written
-    Malformed,  // the rule string does not follow the grammar: said, nothing drawn
+    Malformed,  // the rule string does not follow the grammar: nothing drawn
 };
+
+// The shortage message for a type: two lines for an exam, one for printing.
+QString ShortageText(const QString& type, DrawPurpose purpose = DrawPurpose::Exam);
+// The refusal of a rule string that does not follow the grammar.
+QString MalformedRuleText(const QString& type, const QString& error,
+                          DrawPurpose purpose = DrawPurpose::Exam);
+
+// One draw over any number of rule strings. A question drawn for one pair is
+// never drawn again for another pair of the same type, subject, object and
+// difficulty, and the shortage check counts what the earlier pairs took.
+class QuestionDraw {
+public:
+    QuestionDraw(CADOConn& bank, CADOConn& exam, DrawPurpose purpose = DrawPurpose::Exam);
+    ~QuestionDraw();
+    QuestionDraw(const QuestionDraw&) = delete;
+    QuestionDraw& operator=(const QuestionDraw&) = delete;
+
+    // Draws one question type of one paper row into interim, entry by entry,
+    // each checked just before it is drawn. Shows nothing: the caller says
+    // what a shortage or a malformed rule means (Error() has the rule's fault).
+    DrawResult Draw(const QString& type, const QString& subject, const QString& rule, double score);
+    const QString& Error() const { return m_error; }
+    // Questions written to interim by this draw.
+    int Drawn() const { return m_drawn; }
+
+private:
+    struct Pool;
+    using Condition = std::tuple<QString, QString, QString, QString>;
+    Pool* PoolOf(const Condition& condition);
+    bool Append(const std::vector<qint64>& ids, double score);
+
+    CADOConn& m_bank;
+    CADOConn& m_exam;
+    DrawPurpose m_purpose;
+    std::map<Condition, std::unique_ptr<Pool>> m_pools;
+    QString m_error;
+    int m_drawn = 0;
+};
+
 // Draws one question type of one paper row into interim. Shows the shortage
-// message and ends the program when the bank falls short.
+// message when the bank falls short, and for an exam ends the program;
+// refuses a malformed rule with a message.
 DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
-                             const QString& subject, const QString& rule, double score);
+                             const QString& subject, const QString& rule, double score,
+                             DrawPurpose purpose = DrawPurpose::Exam);
 
-// Appends `count` distinct bank questions, chosen uniformly among the rows of
-// that type, object, difficulty (and subject unless kAnySubject), to interim
-// with the given score. False when the bank holds fewer or on a database error.
-bool DrawQuestions(CADOConn& bank, CADOConn& exam, const QString& type, const QString& subject,
-                   const QString& object, const QString& difficulty, int count, double score);
-
-// The shortage message for a type.
-QString ShortageText(const QString& type);
+struct SheetDraw {
+    DrawResult result = DrawResult::Failed;
+    int questions = 0;  // rows of the exam's question table when Drawn
+};
+// Entering an exam, as one transaction on exam.mdb: empties interim and the
+// question table, draws every row of the paper and builds the question
+// table. Every rule is read before anything is drawn. A shortage commits the
+// entries drawn before it (they stay in interim), shows the shortage message
+// and ends the program. No question drawn leaves both tables empty.
+SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs);
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);
@@ -37,8 +90,10 @@ std::vector<int> RandomPermutation(int n);
 
 // Builds the exam's question table from interim: grouped by type, shuffled
 // within each type, answers coded, rows sealed and numbered 1 … n; then
-// empties interim. One transaction.
-bool BuildExamQuestions(CADOConn& exam);
+// empties interim. One transaction (or part of the caller's). For printing
+// the rows keep the plain standard answer (答案) and get no code, seal or
+// picture.
+bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose = DrawPurpose::Exam);
 
 // Empties interim and the exam's question table (before a new draw, and when
 // an exam is left).

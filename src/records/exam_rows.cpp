@@ -23,8 +23,8 @@ qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& 
     }
     const qint64 code = ParticipantNumber(participant.eid, id);
     if (!personnel.Execute(
-            QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=%1").arg(id),
-            {code, ParticipantSeal(participant.name, examNo, code, QString())})) {
+            QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=?"),
+            {code, ParticipantSeal(participant.name, examNo, code, QString()), id})) {
         return -1;
     }
     return id;
@@ -93,14 +93,16 @@ RowCheck EndExpiredExams(CADOConn& personnel, const QDateTime& now) {
     if (!transaction.IsActive()) {
         return RowCheck::Failed;
     }
+    const qint64 nowSeconds = WallClockSeconds(now);
     for (row.MoveFirst(); !row.IsEOF(); row.MoveNext()) {
         const QString name = row.GetString(QStringLiteral("考试名称"));
         const QString start = row.GetString(QStringLiteral("开始时间"));
         const QString end = row.GetString(QStringLiteral("结束时间"));
         QString status = row.GetString(QStringLiteral("时效"));
         QString seal = row.GetString(QStringLiteral("备注"));
-        const QDateTime endTime = ParseExamTime(end);
-        if (row.IsNull(QStringLiteral("时效")) && endTime.isValid() && endTime <= now) {
+        // 时效 holding the empty text is as open as a null one.
+        const std::optional<qint64> endTime = ExamTimeSeconds(end);
+        if (status.isEmpty() && endTime && *endTime <= nowSeconds) {
             status = kExamEnded;
             seal = ArrangementSeal(name, start, end, status);
             if (!personnel.Execute(

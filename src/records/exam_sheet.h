@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -15,14 +16,14 @@ class CADOConn;
 // false), never an empty result.
 
 struct ExamQuestion {
-    int number = 0;      // 编号
-    QString type;        // 题型
-    QString stem;        // 题干
-    QString options[4];  // A … D, empty when null
-    QString answer;      // 答题, empty when not answered
-    QString code;        // 编码号
-    double points = 0;   // 分值
-    QVariant picture;    // 图片, null when none
+    int number = 0;                  // 编号
+    QString type;                    // 题型
+    QString stem;                    // 题干
+    std::array<QString, 4> options;  // A … D, empty when null
+    QString answer;                  // 答题, empty when not answered
+    QString code;                    // 编码号
+    double points = 0;               // 分值
+    QVariant picture;                // 图片, null when none
 };
 
 struct TypeCounts {

@@ -4,22 +4,26 @@
 #include "data/schema.h"
 #include "data/seals.h"
 
-bool RecordResult(CADOConn& personnel, const ResultRecord& record) {
+RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record) {
     CTransaction transaction(personnel);
     if (!transaction.IsActive()) {
-        return false;
+        return RecordOutcome::Failed;
     }
     // The row is found by its ID, which renumbering never changes, and must
     // still be the examinee's row of this exam.
     const CRecordset participant = personnel.Query(
-        QStringLiteral("select ID, 姓名, 部门, 职务, 考试号, eid, 数字码 from JoinExam where ID=?"),
+        QStringLiteral(
+            "select ID, 姓名, 部门, 职务, 考试号, eid, 数字码, 辅助码 from JoinExam where ID=?"),
         {record.participantId});
     if (participant.GetRecordCount() != 1 ||
         participant.GetString(QStringLiteral("姓名")) != record.examineeName ||
         participant.GetString(QStringLiteral("部门")) != record.department ||
         participant.GetString(QStringLiteral("职务")) != record.job ||
         (record.examNo != 0 && participant.GetInt(QStringLiteral("考试号")) != record.examNo)) {
-        return false;
+        return RecordOutcome::Failed;
+    }
+    if (!participant.IsNull(QStringLiteral("辅助码"))) {
+        return RecordOutcome::AlreadyTaken;
     }
     const qint64 rowId = participant.GetInt(QStringLiteral("ID"));
     const qint64 examNo = participant.GetInt(QStringLiteral("考试号"));
@@ -43,7 +47,7 @@ bool RecordResult(CADOConn& personnel, const ResultRecord& record) {
          participant.GetValue(QStringLiteral("eid")), record.paperName, codedScore, record.examName,
          record.timeUsed, record.examTime, record.paperTime});
     if (resultId < 0) {
-        return false;
+        return RecordOutcome::Failed;
     }
     const qint64 passCode = PassCode(resultId, record.passed);
     ResultSealFields seal;
@@ -67,7 +71,7 @@ bool RecordResult(CADOConn& personnel, const ResultRecord& record) {
     personnel.Execute(QStringLiteral("update ExamArrange set 保存码=? where 考试号=?"),
                       {CountCode(record.examName, taken.GetInt(QStringLiteral("n"))), examNo});
     // Commit refuses when any statement above failed.
-    return taken.IsOpen() && transaction.Commit();
+    return taken.IsOpen() && transaction.Commit() ? RecordOutcome::Recorded : RecordOutcome::Failed;
 }
 
 bool ResultSealHolds(const CRecordset& row) {

@@ -25,11 +25,15 @@ struct ResultRecord {
     QString timeUsed;  // 考试用时
 };
 
+enum class RecordOutcome {
+    Recorded,
+    AlreadyTaken,  // the participant row has its taken mark: one result per row
+    Failed,        // the row does not match, or a statement failed
+};
 // In one transaction: the taken mark and participant seal, the result row
-// with its pass code and seal, and the renewed count code. False, with
-// nothing written, when the participant row does not match or a statement
-// fails.
-bool RecordResult(CADOConn& personnel, const ResultRecord& record);
+// with its pass code and seal, and the renewed count code. Anything but
+// Recorded writes nothing.
+RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record);
 
 // The result seal over the current row of an ExamScore recordset as stored.
 bool ResultSealHolds(const CRecordset& row);

@@ -53,7 +53,7 @@ RuleParse ParseRuleString(const QString& rule) {
         }
         const int colon = part.indexOf(QLatin1Char(':'));
         if (colon < 0) {
-            parse.error = QStringLiteral("“%1”缺少“:”").arg(part.trimmed());
+            parse.error = QStringLiteral("“%1”缺少对象后的“:”").arg(part.trimmed());
             return parse;
         }
         RuleEntry entry;
@@ -70,7 +70,7 @@ RuleParse ParseRuleString(const QString& rule) {
             }
             if (equals < 0 || pair.difficulty.isEmpty() ||
                 !ReadCount(pairText.mid(equals + 1).trimmed(), &pair.count)) {
-                parse.error = QStringLiteral("“%1”不是“难度=题数”").arg(pairText.trimmed());
+                parse.error = QStringLiteral("“%1”不符合“难度=题数”的写法").arg(pairText.trimmed());
                 return parse;
             }
             entry.pairs.push_back(pair);

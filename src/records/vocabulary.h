@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <optional>
 
 // The words the system's records are written in. Every screen and tool that
 // reads or writes the tables takes them from here.
@@ -46,6 +47,8 @@ inline const QString kAnySubject = QStringLiteral("null");
 // ---- Exam status (时效) ----
 
 inline const QString kExamEnded = QStringLiteral("结束");
+// An exam is open while 时效 is empty: null, or the empty text.
+inline const QString kExamOpenSql = QStringLiteral("(时效 is null or 时效='')");
 
 // ---- Question pictures ----
 
@@ -67,6 +70,13 @@ QString ExamTimeText(const QDate& date, const QTime& time);
 QString PaperTimeText(const QDateTime& when);
 QString ResultTimeText(const QDateTime& when);
 
-// Date-time of an exam's 开始时间 / 结束时间 text; invalid when the text does
-// not read as one.
+// Date-time of an exam's 开始时间 / 结束时间 text ("yyyy/MM/dd HH:mm", also
+// with "-" between the date's parts, seconds, or unpadded numbers); invalid
+// when the text does not read as one.
 QDateTime ParseExamTime(const QString& text);
+
+// The same text as seconds of wall-clock time, to compare exam times with
+// each other and with WallClockSeconds(now) without asking the time-zone
+// database on every row; empty when the text does not read as a time.
+std::optional<qint64> ExamTimeSeconds(const QString& text);
+qint64 WallClockSeconds(const QDateTime& when);

@@ -154,7 +154,8 @@ void CExamLogin::OnEnterExam() {
     const qint64 examNo = list->item(checked, kNumberColumn)->text().toLongLong();
     const QString examName = list->item(checked, kNameColumn)->text();
     ExamTicket ticket;
-    switch (EnterExam(examNo, examName, m_strExamineeName, m_strDepartment, m_strJob, &ticket)) {
+    switch (
+        EnterExam(examNo, examName, m_strExamineeName, m_strDepartment, m_strJob, Now(), &ticket)) {
         case EnterResult::Entered:
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
@@ -165,6 +166,7 @@ void CExamLogin::OnEnterExam() {
         case EnterResult::NoExams:       // nothing to enter
         case EnterResult::PaperMissing:  // already said
         case EnterResult::PaperMalformed:
+        case EnterResult::Closed:
         case EnterResult::NothingDrawn:  // the screen stays
             return;
     }

@@ -1,6 +1,5 @@
 #include "taking/ckelvodlg.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <tuple>
 
 #include "data/adoconn.h"
 #include "data/clock.h"
@@ -21,6 +19,7 @@
 #include "look/showmap.h"
 #include "taking/grading.h"
 #include "taking/question_grid.h"
+#include "taking/question_options.h"
 #include "taking/taking_screens.h"
 #include "ui_ckelvodlg.h"
 
@@ -30,7 +29,6 @@ namespace {
 // rectangles by its own size over this one.
 constexpr int kDesignWidth = 894;
 constexpr int kDesignHeight = 678;
-const QRect kWatermarkRect(40, 450, 240, 160);
 constexpr int kGridBottomGap = 6;
 
 const QString kRulesText =
@@ -39,8 +37,6 @@ const QString kRulesText =
     QStringLiteral("2、按“开始考试”，倒计时开始。\n\r\n\r") +
     QStringLiteral("3、按“下一题”或“上一题”后，才能保存当前答案。\n\n") +
     QStringLiteral("4、按“交卷”并确定后考试结束，倒计时结束将自动强制交卷。");
-
-const char* const kLetters[4] = {"A", "B", "C", "D"};
 
 QRect Scaled(const QRect& design, double sx, double sy) {
     return QRect(qRound(design.x() * sx), qRound(design.y() * sy), qRound(design.width() * sx),
@@ -58,30 +54,14 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     resize(kDesignWidth, kDesignHeight);
     InstallEnterEscapeFilter(this);
 
-    // Black text on a pale blue ground; fields stay white.
-    QPalette look = palette();
-    look.setColor(QPalette::Window, QColor(240, 248, 255));
-    look.setColor(QPalette::WindowText, Qt::black);
-    look.setColor(QPalette::Text, Qt::black);
-    look.setColor(QPalette::ButtonText, Qt::black);
-    setPalette(look);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "QLabel#examNameLabel { font-size: 20px; font-weight: bold; }"
-        "QLabel#clockLabel { font-size: 14px; }"
-        "QLabel#rulesLabel { background: white; border: 1px solid #9bb3d1; border-radius: 6px;"
-        " padding: 10px 14px; font-size: 14px; }"
-        "QLabel#sectionLabel, QLabel#numberLabel, QLabel#typeScoreLabel { font-weight: bold; }"
-        "QLabel#limitLabel, QLabel#remainingLabel { font-weight: bold; }"
-        "QPlainTextEdit#stemEdit { background: white; border: 1px solid #9bb3d1;"
-        " border-radius: 4px; padding: 2px; font-size: 14px; }"
-        "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
-
-    std::tie(m_pSingleGroup, m_pJudgeGroup) = PrepareOptionButtons(
-        this, {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
-        {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-         m_ui->optionDCheckBox},
-        {m_ui->trueRadio, m_ui->falseRadio});
+    ApplyQuestionScreenLook(
+        this,
+        QStringLiteral(
+            "QLabel#clockLabel { font-size: 14px; }"
+            "QLabel#rulesLabel { background: white; border: 1px solid #9bb3d1; border-radius: 6px;"
+            " padding: 10px 14px; font-size: 14px; }"
+            "QLabel#limitLabel, QLabel#remainingLabel { font-weight: bold; }"
+            "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
 
     // Every control of the form keeps its rectangle there as its design
     // rectangle; the grid has a rule of its own.
@@ -106,14 +86,15 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     m_ui->questionGrid->Build(m_counts);
     connect(m_ui->questionGrid, &QuestionGrid::NumberClicked, this, &CKelvoDlg::OnNumberClicked);
 
-    m_ui->rulesLabel->setText(kRulesText);
+    // The rules' "\n\r" pairs are line breaks; a carriage return left in a
+    // label would indent the next rule.
+    m_ui->rulesLabel->setText(QString(kRulesText).remove(QLatin1Char('\r')));
     for (QWidget* hidden : std::initializer_list<QWidget*>{
-             m_ui->trueLetterLabel, m_ui->falseLetterLabel, m_ui->nextButton, m_ui->prevButton,
-             m_ui->submitButton, m_ui->optionsLabel, m_ui->remainingCaptionLabel,
-             m_ui->remainingLabel, m_ui->stemEdit}) {
+             m_ui->nextButton, m_ui->prevButton, m_ui->submitButton, m_ui->optionsLabel,
+             m_ui->remainingCaptionLabel, m_ui->remainingLabel, m_ui->stemEdit,
+             m_ui->questionOptions}) {
         hidden->hide();
     }
-    ShowOptionControls(QString());
     m_ui->examNameLabel->setText(m_ticket.examName);
     m_ui->limitLabel->setText(m_ticket.timeLimit);
     m_nLimitMinutes = TimeLimitMinutes(m_ticket.timeLimit);
@@ -192,7 +173,8 @@ void CKelvoDlg::OnStartExam() {
     }
     for (QWidget* shown : std::initializer_list<QWidget*>{
              m_ui->nextButton, m_ui->prevButton, m_ui->submitButton, m_ui->optionsLabel,
-             m_ui->remainingCaptionLabel, m_ui->remainingLabel, m_ui->stemEdit}) {
+             m_ui->remainingCaptionLabel, m_ui->remainingLabel, m_ui->stemEdit,
+             m_ui->questionOptions}) {
         shown->show();
     }
     CADOConn exam;
@@ -210,27 +192,11 @@ void CKelvoDlg::SetCurrent(int number) {
     m_ui->questionGrid->SetCurrent(number);
 }
 
-void CKelvoDlg::ShowOptionControls(const QString& type) {
-    ::ShowOptionControls(
-        type, {{m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
-               {m_ui->optionALetterLabel, m_ui->optionBLetterLabel, m_ui->optionCLetterLabel,
-                m_ui->optionDLetterLabel},
-               {m_ui->trueRadio, m_ui->falseRadio, m_ui->trueLetterLabel, m_ui->falseLetterLabel},
-               {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-                m_ui->optionDCheckBox}});
-}
-
 void CKelvoDlg::ShowQuestion(CADOConn& exam, int number) {
     ExamQuestion question;
     if (!LoadExamQuestion(exam, number, &question)) {
         question = ExamQuestion();
     }
-    m_strCurrentType = question.type;
-    QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio,
-                                        m_ui->optionDRadio};
-    QAbstractButton* const boxes[4] = {m_ui->optionACheckBox, m_ui->optionBCheckBox,
-                                       m_ui->optionCCheckBox, m_ui->optionDCheckBox};
-
     m_ui->sectionLabel->setText(SectionNumeral(question.type));
     QString line;
     if (!question.type.isEmpty()) {
@@ -241,24 +207,7 @@ void CKelvoDlg::ShowQuestion(CADOConn& exam, int number) {
         }
     }
     m_ui->typeScoreLabel->setText(line);
-    ShowOptionControls(question.type);
-
-    // A group that must show no choice has to let go of its exclusivity.
-    m_pSingleGroup->setExclusive(false);
-    m_pJudgeGroup->setExclusive(false);
-    for (int i = 0; i < 4; ++i) {
-        const QString letter = QLatin1String(kLetters[i]);
-        SetOptionText(radios[i], question.options[i]);
-        radios[i]->setChecked(question.type == kSingleChoice && question.answer == letter);
-        SetOptionText(boxes[i], question.options[i]);
-        boxes[i]->setChecked(question.type == kMultipleChoice && question.answer.contains(letter));
-    }
-    m_ui->trueRadio->setChecked(question.type == kTrueFalse &&
-                                question.answer == QLatin1String("A"));
-    m_ui->falseRadio->setChecked(question.type == kTrueFalse &&
-                                 question.answer == QLatin1String("B"));
-    m_pSingleGroup->setExclusive(true);
-    m_pJudgeGroup->setExclusive(true);
+    m_ui->questionOptions->Show(question.type, question.options, question.answer);
     m_ui->stemEdit->setPlainText(question.stem);
 
     // The question is on screen before a missing picture is reported.
@@ -271,7 +220,7 @@ void CKelvoDlg::ShowPicture(const QVariant& picture) {
     if (name.isEmpty()) {
         return;
     }
-    const QString path = QStringLiteral(".//QuestionMap//") + name + QStringLiteral(".bmp");
+    const QString path = PicturePath(name);
     if (!QFileInfo::exists(path)) {
         ShowTimedMessage(QStringLiteral("找不到图片文件"), kNoticeTitle, 5);
         return;
@@ -283,21 +232,11 @@ void CKelvoDlg::ShowPicture(const QVariant& picture) {
     m_pPictureView->Open();
 
     // The viewer's own place may cover the question; it goes beside this
-    // window when the screen has room there.
-    const QRect viewer = m_pPictureView->frameGeometry();
-    const QRect self = frameGeometry();
+    // window, or at the screen's right edge when there is no room beside it.
     const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (display && isVisible() && viewer.intersects(self)) {
-        const QRect room = display->availableGeometry();
-        const int top = std::clamp(self.top(), room.top(),
-                                   std::max(room.top(), room.bottom() - viewer.height()));
-        const QRect right(QPoint(self.right() + 8, top), viewer.size());
-        const QRect left(QPoint(self.left() - 8 - viewer.width(), top), viewer.size());
-        if (room.contains(right)) {
-            m_pPictureView->move(right.topLeft());
-        } else if (room.contains(left)) {
-            m_pPictureView->move(left.topLeft());
-        }
+    if (display && isVisible()) {
+        m_pPictureView->move(PlaceBesideWindow(
+            frameGeometry(), m_pPictureView->frameGeometry().size(), display->availableGeometry()));
     }
 }
 
@@ -306,26 +245,7 @@ void CKelvoDlg::ClosePictureView() {
 }
 
 void CKelvoDlg::SaveAnswer(CADOConn& exam, int number) {
-    QString answer;
-    if (m_strCurrentType == kSingleChoice) {
-        const QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio,
-                                                  m_ui->optionCRadio, m_ui->optionDRadio};
-        for (int i = 0; i < 4; ++i) {
-            if (radios[i]->isChecked()) {
-                answer = QLatin1String(kLetters[i]);
-            }
-        }
-    } else if (m_strCurrentType == kTrueFalse) {
-        if (m_ui->trueRadio->isChecked()) {
-            answer = QStringLiteral("A");
-        } else if (m_ui->falseRadio->isChecked()) {
-            answer = QStringLiteral("B");
-        }
-    } else if (m_strCurrentType == kMultipleChoice) {
-        answer = MultipleChoiceAnswer(
-            m_ui->optionACheckBox->isChecked(), m_ui->optionBCheckBox->isChecked(),
-            m_ui->optionCCheckBox->isChecked(), m_ui->optionDCheckBox->isChecked());
-    }
+    const QString answer = m_ui->questionOptions->Answer();
     // No choice (or a single tick of a multiple-choice question) keeps what
     // was stored; an answer is never removed.
     if (!answer.isEmpty() && !StoreAnswer(exam, number, answer)) {
@@ -442,10 +362,24 @@ void CKelvoDlg::GradeAndSubmit() {
         return;
     }
     if (outcome.failed) {
-        Seam().Notice(QStringLiteral("交卷失败！"), kNoticeTitle);
+        Seam().Notice(outcome.alreadyTaken
+                          ? QStringLiteral("交卷失败！本次考试已经有您的成绩，不能再次记录。")
+                          : QStringLiteral("交卷失败！成绩没有记录下来。"),
+                      kNoticeTitle);
         m_bSubmitting = false;
         if (exam.IsConnected()) {
             RefreshAnsweredMarks(exam);
+        }
+        // A result that cannot be recorded must not keep the examinee here:
+        // he may leave without one, knowing what that means.
+        if (Seam().AskYesNo(outcome.alreadyTaken
+                                ? QStringLiteral("是否退出本次考试？\n这次的答案不会记录成绩。")
+                                : QStringLiteral("是否不记成绩，退出本次考试？\n"
+                                                 "退出后本次考试没有您的成绩，也不算参加过，"
+                                                 "您的答案不会保存。"),
+                            kReminderTitle)) {
+            LeaveWithoutResult();
+            return;
         }
         if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
             m_countdownTimer.start(m_nTickMs);
@@ -453,11 +387,22 @@ void CKelvoDlg::GradeAndSubmit() {
         return;
     }
     m_clockTimer.stop();
-    // Sums of decimal points carry binary noise; the report judges the score
-    // against the pass mark as grading did.
+    // Sums of decimal points carry binary noise; the report shows the score
+    // to one decimal and the pass decision grading made.
     const double score = std::round(outcome.score * 1e6) / 1e6;
     GoToScreen(this, ScreenId::ScoreReport,
-               ReportValues{m_ticket.passMark, score, m_ticket.examName}.ToArgs());
+               ReportValues{m_ticket.passMark, score, m_ticket.examName, outcome.passed}.ToArgs());
+}
+
+void CKelvoDlg::LeaveWithoutResult() {
+    m_bSubmitting = true;
+    m_countdownTimer.stop();
+    ClosePictureView();
+    ClearSheet();
+    m_clockTimer.stop();
+    OnExitProgram();
+    // Only a scripted seam gets here; the screen ends as the program would.
+    reject();
 }
 
 void CKelvoDlg::ClearSheet() {
@@ -522,15 +467,8 @@ void CKelvoDlg::ApplyLayout() {
     }
     // The grid keeps its place and reaches down to the watermark.
     QuestionGrid* grid = m_ui->questionGrid;
-    const int gridBottom = qRound(kWatermarkRect.top() * sy) - kGridBottomGap;
+    const int gridBottom = qRound(kQuestionWatermarkRect.top() * sy) - kGridBottomGap;
     grid->resize(grid->width(), std::max(gridBottom - grid->y(), 100));
-    // Option texts break anew for their new width.
-    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
-             m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio,
-             m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-             m_ui->optionDCheckBox}) {
-        SetOptionText(option, OptionTextOf(option));
-    }
     update();
 }
 
@@ -542,6 +480,6 @@ void CKelvoDlg::paintEvent(QPaintEvent*) {
         DrawPicture(painter, kWatermarkPicture,
                     QRect(qRound(40 * sx), qRound(450 * sy), qRound(240 * sx), qRound(159.6 * sy)));
     } else {
-        DrawPicture(painter, kWatermarkPicture, kWatermarkRect);
+        DrawPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
     }
 }

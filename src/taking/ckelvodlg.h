@@ -13,7 +13,6 @@
 
 class CADOConn;
 class CShowMap;
-class QButtonGroup;
 
 namespace Ui {
 class CKelvoDlg;
@@ -64,28 +63,25 @@ private:
     void SaveAnswer(CADOConn& exam, int number);
     void ClearSheet();
     void GradeAndSubmit();
+    void LeaveWithoutResult();
     void ShowPicture(const QVariant& picture);
     void ClosePictureView();
     void RefreshAnsweredMarks(CADOConn& exam);
     void ShowRemaining();
     void SetCurrent(int number);
     void ApplyLayout();
-    void ShowOptionControls(const QString& type);
 
     std::unique_ptr<Ui::CKelvoDlg> m_ui;
     ExamTicket m_ticket;
     TypeCounts m_counts;
     int m_nLimitMinutes = 0;  // 0: no usable limit, no countdown
     int m_nRemaining = 0;
-    int m_nCurrent = 0;        // the number on screen; 0 before the start
-    QString m_strCurrentType;  // 题型 of the question on screen
+    int m_nCurrent = 0;  // the number on screen; 0 before the start
     QDateTime m_startedAt;
     bool m_bSubmitting = false;
     int m_nTickMs = 1000;
     QTimer m_clockTimer;                       // timer 1
     QTimer m_countdownTimer;                   // timer 2
     std::unique_ptr<CShowMap> m_pPictureView;  // a child window of this screen
-    QButtonGroup* m_pSingleGroup = nullptr;    // owned by this screen
-    QButtonGroup* m_pJudgeGroup = nullptr;     // owned by this screen
     std::vector<std::pair<QWidget*, QRect>> m_designRects;
 };

@@ -21,15 +21,11 @@ const QColor kFailColour(185, 28, 28);
 }  // namespace
 
 CReport::CReport(const ReportValues& values, QWidget* parent)
-    : QDialog(parent),
-      m_ui(std::make_unique<Ui::CReport>()),
-      m_dPassMark(values.passMark),
-      m_dScore(values.score),
-      m_strExamName(values.examName) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::CReport>()), m_values(values) {
     m_ui->setupUi(this);
     setFixedSize(480, 360);
 
-    const bool passed = m_dPassMark <= m_dScore;
+    const bool passed = m_values.passed;
     const QColor verdict = passed ? kPassColour : kFailColour;
     setStyleSheet(
         QStringLiteral(
@@ -53,8 +49,8 @@ CReport::CReport(const ReportValues& values, QWidget* parent)
             "QPushButton#exitButton:pressed { background: #f1e4c2; }")
             .arg(verdict.name()));
 
-    m_ui->examNameLabel->setToolTip(m_strExamName);
-    m_ui->scoreLabel->setText(QString::asprintf("%.1f", m_dScore));
+    m_ui->examNameLabel->setToolTip(m_values.examName);
+    m_ui->scoreLabel->setText(QString::asprintf("%.1f", m_values.score));
     if (passed) {
         m_ui->passLabel->setText(QStringLiteral("是"));
         m_ui->messageLabel->setText(QStringLiteral("恭喜您,顺利通过了考试！"));
@@ -65,7 +61,7 @@ CReport::CReport(const ReportValues& values, QWidget* parent)
     // A long exam name is cut with an ellipsis rather than running off the card.
     m_ui->examNameLabel->ensurePolished();
     const QFontMetrics metrics(m_ui->examNameLabel->font());
-    m_ui->examNameLabel->setText(metrics.elidedText(m_strExamName, Qt::ElideRight, 400));
+    m_ui->examNameLabel->setText(metrics.elidedText(m_values.examName, Qt::ElideRight, 400));
 
     connect(m_ui->viewButton, &QPushButton::clicked, this, &CReport::OnViewExam);
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CReport::OnExit);
@@ -74,8 +70,7 @@ CReport::CReport(const ReportValues& values, QWidget* parent)
 CReport::~CReport() = default;
 
 void CReport::OnViewExam() {
-    GoToScreen(this, ScreenId::AnswerReview,
-               ReportValues{m_dPassMark, m_dScore, m_strExamName}.ToArgs());
+    GoToScreen(this, ScreenId::AnswerReview, m_values.ToArgs());
 }
 
 void CReport::OnExit() {

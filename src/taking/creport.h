@@ -32,8 +32,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::CReport> m_ui;
-    double m_dPassMark = 0;
-    double m_dScore = 0;
-    QString m_strExamName;
+    ReportValues m_values;
     bool m_bLeaving = false;
 };

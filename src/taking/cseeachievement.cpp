@@ -1,10 +1,8 @@
 #include "taking/cseeachievement.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QPainter>
 #include <map>
-#include <tuple>
 
 #include "data/adoconn.h"
 #include "data/message_seam.h"
@@ -13,13 +11,8 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "taking/question_grid.h"
+#include "taking/question_options.h"
 #include "ui_cseeachievement.h"
-
-namespace {
-
-const char* const kLetters[4] = {"A", "B", "C", "D"};
-
-}  // namespace
 
 CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CSeeAchievement>()), m_values(values) {
@@ -27,30 +20,12 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    // The same pale blue ground and black text as the exam itself.
-    QPalette look = palette();
-    look.setColor(QPalette::Window, QColor(240, 248, 255));
-    look.setColor(QPalette::WindowText, Qt::black);
-    look.setColor(QPalette::Text, Qt::black);
-    look.setColor(QPalette::ButtonText, Qt::black);
-    setPalette(look);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "QLabel#examNameLabel { font-size: 20px; font-weight: bold; }"
-        "QLabel#sectionLabel, QLabel#numberLabel, QLabel#typeScoreLabel { font-weight: bold; }"
-        "QLabel#yourAnswerLabel, QLabel#standardAnswerLabel { font-weight: bold;"
-        " font-size: 15px; }"
-        "QLabel#standardAnswerLabel { color: #1d7a3a; }"
-        "QPlainTextEdit#stemEdit { background: white; border: 1px solid #9bb3d1;"
-        " border-radius: 4px; padding: 2px; font-size: 14px; }"));
+    // The same ground and styles as the exam itself.
+    ApplyQuestionScreenLook(
+        this, QStringLiteral("QLabel#yourAnswerLabel, QLabel#standardAnswerLabel { font-weight: "
+                             "bold; font-size: 15px; }"
+                             "QLabel#standardAnswerLabel { color: #1d7a3a; }"));
 
-    std::tie(m_pSingleGroup, m_pJudgeGroup) = PrepareOptionButtons(
-        this, {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
-        {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-         m_ui->optionDCheckBox},
-        {m_ui->trueRadio, m_ui->falseRadio});
-
-    ShowOptionControls(QString());
     CADOConn exam;
     if (exam.Connect(kExamDb)) {
         m_counts = CountExamQuestions(exam).value_or(TypeCounts());
@@ -72,16 +47,6 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
 }
 
 CSeeAchievement::~CSeeAchievement() = default;
-
-void CSeeAchievement::ShowOptionControls(const QString& type) {
-    ::ShowOptionControls(
-        type, {{m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio, m_ui->optionDRadio},
-               {m_ui->optionALetterLabel, m_ui->optionBLetterLabel, m_ui->optionCLetterLabel,
-                m_ui->optionDLetterLabel},
-               {m_ui->trueRadio, m_ui->falseRadio, m_ui->trueLetterLabel, m_ui->falseLetterLabel},
-               {m_ui->optionACheckBox, m_ui->optionBCheckBox, m_ui->optionCCheckBox,
-                m_ui->optionDCheckBox}});
-}
 
 void CSeeAchievement::ShowQuestion(int number) {
     CADOConn exam;
@@ -113,25 +78,7 @@ void CSeeAchievement::ShowQuestion(CADOConn& exam, int number) {
                                                           : question.type + QStringLiteral("每题") +
                                                                 PlainNumberText(question.points) +
                                                                 QStringLiteral("分"));
-    ShowOptionControls(question.type);
-
-    QAbstractButton* const radios[4] = {m_ui->optionARadio, m_ui->optionBRadio, m_ui->optionCRadio,
-                                        m_ui->optionDRadio};
-    QAbstractButton* const boxes[4] = {m_ui->optionACheckBox, m_ui->optionBCheckBox,
-                                       m_ui->optionCCheckBox, m_ui->optionDCheckBox};
-    m_pSingleGroup->setExclusive(false);
-    m_pJudgeGroup->setExclusive(false);
-    for (int i = 0; i < 4; ++i) {
-        const QString letter = QLatin1String(kLetters[i]);
-        SetOptionText(radios[i], question.options[i]);
-        radios[i]->setChecked(question.type == kSingleChoice && yours == letter);
-        SetOptionText(boxes[i], question.options[i]);
-        boxes[i]->setChecked(question.type == kMultipleChoice && yours.contains(letter));
-    }
-    m_ui->trueRadio->setChecked(question.type == kTrueFalse && yours == QLatin1String("A"));
-    m_ui->falseRadio->setChecked(question.type == kTrueFalse && yours == QLatin1String("B"));
-    m_pSingleGroup->setExclusive(true);
-    m_pJudgeGroup->setExclusive(true);
+    m_ui->questionOptions->Show(question.type, question.options, yours);
     update();
 }
 
@@ -170,5 +117,5 @@ void CSeeAchievement::closeEvent(QCloseEvent* event) {
 
 void CSeeAchievement::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(40, 450, 240, 160));
+    DrawPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
 }

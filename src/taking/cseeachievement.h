@@ -7,7 +7,6 @@
 #include "taking/taking_screens.h"
 
 class CADOConn;
-class QButtonGroup;
 
 namespace Ui {
 class CSeeAchievement;
@@ -37,13 +36,10 @@ private slots:
 private:
     void ShowQuestion(int number);
     void ShowQuestion(CADOConn& exam, int number);
-    void ShowOptionControls(const QString& type);
 
     std::unique_ptr<Ui::CSeeAchievement> m_ui;
     ReportValues m_values;
     TypeCounts m_counts;
     int m_nCurrent = 0;
     bool m_bLeaving = false;
-    QButtonGroup* m_pSingleGroup = nullptr;  // owned by this screen
-    QButtonGroup* m_pJudgeGroup = nullptr;   // owned by this screen
 };

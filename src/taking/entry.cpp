@@ -1,5 +1,7 @@
 #include "taking/entry.h"
 
+#include <map>
+
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
@@ -46,60 +48,130 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
         return arrangements == RowCheck::Tampered ? Stop(result) : Failure();
     }
 
+    // The examinee's untaken exams, in the order of his rows, and for each
+    // its arrangements with the number of participants who have taken it:
+    // two statements, however many exams he has.
     CRecordset untaken = personnel.Query(
-        QStringLiteral("select 考试号 from JoinExam where 姓名=? and 部门=? and 职务=? and "
-                       "辅助码 is null order by ID"),
+        QStringLiteral("select 考试号, min(ID) as first from JoinExam where 姓名=? and 部门=? and "
+                       "职务=? and 辅助码 is null group by 考试号 order by first"),
         {name, department, job});
-    if (!untaken.IsOpen()) {
+    const CRecordset arranged = personnel.Query(
+        QStringLiteral("select a.考试号, a.考试名称, a.开始时间, a.结束时间, a.保存码, "
+                       "(a.时效 is null or a.时效='') as open, "
+                       "(select count(*) from JoinExam t where t.考试号=a.考试号 and "
+                       "t.辅助码 is not null) as taken "
+                       "from ExamArrange a where a.考试号 in (select 考试号 from JoinExam where "
+                       "姓名=? and 部门=? and 职务=? and 辅助码 is null) order by a.考试号"),
+        {name, department, job});
+    if (!untaken.IsOpen() || !arranged.IsOpen()) {
         return Failure();
     }
+    std::multimap<qint64, int> rowsOfExam;
+    for (int r = 0; r < arranged.GetRecordCount(); ++r) {
+        rowsOfExam.emplace(arranged.At(r, 0).toLongLong(), r);
+    }
+    const qint64 nowSeconds = WallClockSeconds(now);
     for (untaken.MoveFirst(); !untaken.IsEOF(); untaken.MoveNext()) {
         const qint64 examNo = untaken.GetInt(QStringLiteral("考试号"));
-        const CRecordset taken = personnel.Query(
-            QStringLiteral("select count(*) as n from JoinExam where 考试号=%1 and 辅助码 is not "
-                           "null")
-                .arg(examNo));
-        CRecordset open = personnel.Query(
-            QStringLiteral("select 考试号, 考试名称, 开始时间, 结束时间, 保存码 from ExamArrange "
-                           "where 考试号=%1 and 时效 is null order by 考试号")
-                .arg(examNo));
-        if (!taken.IsOpen() || !open.IsOpen()) {
-            return Failure();
-        }
-        if (open.GetRecordCount() == 0) {
-            // A row of an exam that ended without him is no sign of tampering;
-            // that arrangement's seal was verified above. A row without any
-            // arrangement is.
-            const CRecordset any = personnel.Query(
-                QStringLiteral("select count(*) as n from ExamArrange where 考试号=%1")
-                    .arg(examNo));
-            if (!any.IsOpen()) {
-                return Failure();
-            }
-            if (any.GetInt(QStringLiteral("n")) > 0) {
-                continue;
-            }
+        const auto [begin, end] = rowsOfExam.equal_range(examNo);
+        if (begin == end) {
+            // An untaken row must belong to an arranged exam.
             return Stop(result);
         }
-        const qint64 takenCount = taken.GetInt(QStringLiteral("n"));
-        for (open.MoveFirst(); !open.IsEOF(); open.MoveNext()) {
-            const QString examName = open.GetString(QStringLiteral("考试名称"));
-            if (CountCode(examName, takenCount) != open.GetString(QStringLiteral("保存码"))) {
+        for (auto it = begin; it != end; ++it) {
+            const int r = it->second;
+            // A row of an exam that ended without him is no sign of
+            // tampering; that arrangement's seal was verified above.
+            if (arranged.At(r, 5).toLongLong() == 0) {
+                continue;
+            }
+            const QString examName = arranged.At(r, 1).toString();
+            if (CountCode(examName, arranged.At(r, 6).toLongLong()) !=
+                arranged.At(r, 4).toString()) {
                 return Stop(result);
             }
-            const QDateTime start = ParseExamTime(open.GetString(QStringLiteral("开始时间")));
-            if (start.isValid() && start <= now) {
-                result.exams.push_back({open.GetInt(QStringLiteral("考试号")), examName,
-                                        open.GetString(QStringLiteral("开始时间")),
-                                        open.GetString(QStringLiteral("结束时间"))});
+            const QString start = arranged.At(r, 2).toString();
+            const std::optional<qint64> startSeconds = ExamTimeSeconds(start);
+            if (startSeconds && *startSeconds <= nowSeconds) {
+                result.exams.push_back({examNo, examName, start, arranged.At(r, 3).toString()});
             }
         }
     }
     return result;
 }
 
+namespace {
+
+// Re-reads the arrangement and the participant row under one transaction:
+// the exam must still be open and the row untaken, whatever happened since
+// the list was shown.
+EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket* entered) {
+    CTransaction reading(personnel);
+    if (!reading.IsActive()) {
+        return EnterResult::Failed;
+    }
+    const CRecordset any = personnel.Query(QStringLiteral("select count(*) as n from ExamArrange"));
+    if (!any.IsOpen()) {
+        return EnterResult::Failed;
+    }
+    if (any.GetInt(QStringLiteral("n")) == 0) {
+        return EnterResult::NoExams;
+    }
+    const CRecordset arrangement = personnel.Query(
+        QStringLiteral(
+            "select 考试名称, 开始时间, 结束时间, 时效, 备注, 试卷名称, 考试时限, 合格分数 "
+            "from ExamArrange where 考试号=?"),
+        {entered->examNo});
+    const CRecordset participant = personnel.Query(
+        QStringLiteral("select ID, 编号, 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam where "
+                       "姓名=? and 部门=? and 职务=? and 考试号=? order by ID limit 1"),
+        {entered->examineeName, entered->department, entered->job, entered->examNo});
+    if (!arrangement.IsOpen() || !participant.IsOpen()) {
+        return EnterResult::Failed;
+    }
+    // Name, department, job and exam: two examinees of the same name never
+    // share a participant row.
+    if (arrangement.GetRecordCount() != 1 || participant.GetRecordCount() != 1 ||
+        arrangement.GetString(QStringLiteral("考试名称")) != entered->examName) {
+        return EnterResult::Failed;
+    }
+    const QString start = arrangement.GetString(QStringLiteral("开始时间"));
+    const QString end = arrangement.GetString(QStringLiteral("结束时间"));
+    const QString status = arrangement.GetString(QStringLiteral("时效"));
+    if (ArrangementSeal(entered->examName, start, end, status) !=
+            arrangement.GetString(QStringLiteral("备注")) ||
+        ParticipantSealOf(participant) != participant.GetString(QStringLiteral("备注"))) {
+        TamperStop(kDatabaseTamperedText, 6);
+        return EnterResult::Stopped;
+    }
+    const qint64 nowSeconds = WallClockSeconds(now);
+    const std::optional<qint64> startSeconds = ExamTimeSeconds(start);
+    const std::optional<qint64> endSeconds = ExamTimeSeconds(end);
+    if (!status.isEmpty() || !endSeconds || *endSeconds <= nowSeconds) {
+        Seam().Notice(QStringLiteral("本次考试已经结束，不能进入！"), kNoticeTitle);
+        return EnterResult::Closed;
+    }
+    if (!startSeconds || *startSeconds > nowSeconds) {
+        Seam().Notice(QStringLiteral("本次考试还没有开始，不能进入！"), kNoticeTitle);
+        return EnterResult::Closed;
+    }
+    if (!participant.IsNull(QStringLiteral("辅助码"))) {
+        Seam().Notice(QStringLiteral("您已经参加过本次考试，不能再次进入！"), kNoticeTitle);
+        return EnterResult::Closed;
+    }
+    entered->paperName = arrangement.GetString(QStringLiteral("试卷名称"));
+    entered->timeLimit = arrangement.GetString(QStringLiteral("考试时限"));
+    entered->passMark = arrangement.GetString(QStringLiteral("合格分数")).toDouble();
+    entered->participantId = participant.GetInt(QStringLiteral("ID"));
+    entered->participantNo = static_cast<int>(participant.GetInt(QStringLiteral("编号")));
+    return reading.Commit() ? EnterResult::Entered : EnterResult::Failed;
+}
+
+}  // namespace
+
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
-                      const QString& department, const QString& job, ExamTicket* ticket) {
+                      const QString& department, const QString& job, const QDateTime& now,
+                      ExamTicket* ticket) {
     ExamTicket entered;
     entered.examineeName = name;
     entered.department = department;
@@ -111,34 +183,10 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
         if (!personnel.Connect(kPersonnelDb)) {
             return EnterResult::Failed;
         }
-        const CRecordset any =
-            personnel.Query(QStringLiteral("select count(*) as n from ExamArrange"));
-        if (!any.IsOpen()) {
-            return EnterResult::Failed;
+        const EnterResult open = CheckStillOpen(personnel, now, &entered);
+        if (open != EnterResult::Entered) {
+            return open;
         }
-        if (any.GetInt(QStringLiteral("n")) == 0) {
-            return EnterResult::NoExams;
-        }
-        CRecordset arrangement = personnel.Query(
-            QStringLiteral("select 试卷名称, 考试时限, 合格分数 from ExamArrange where 考试名称=? "
-                           "order by 考试号"),
-            {examName});
-        for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
-            entered.paperName = arrangement.GetString(QStringLiteral("试卷名称"));
-            entered.timeLimit = arrangement.GetString(QStringLiteral("考试时限"));
-            entered.passMark = arrangement.GetString(QStringLiteral("合格分数")).toDouble();
-        }
-        // Name, department, job and exam: two examinees of the same name never
-        // share a participant row.
-        const CRecordset participant = personnel.Query(
-            QStringLiteral("select ID, 编号 from JoinExam where 姓名=? and 部门=? and 职务=? and "
-                           "考试号=? order by ID limit 1"),
-            {name, department, job, examNo});
-        if (!arrangement.IsOpen() || participant.GetRecordCount() != 1) {
-            return EnterResult::Failed;
-        }
-        entered.participantId = participant.GetInt(QStringLiteral("ID"));
-        entered.participantNo = static_cast<int>(participant.GetInt(QStringLiteral("编号")));
     }
 
     CADOConn bank;
@@ -165,34 +213,19 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     if (!exam.Connect(kExamDb)) {
         return EnterResult::Failed;
     }
-    // Leftovers of an abandoned draw or exam must not join this one.
-    if (!ClearExamTables(exam)) {
-        return EnterResult::Failed;
+    const SheetDraw sheet = DrawExamSheet(bank, exam, paper.jobs);
+    switch (sheet.result) {
+        case DrawResult::Drawn:
+            break;
+        case DrawResult::Shortage:
+            return EnterResult::Stopped;
+        case DrawResult::Failed:
+            return EnterResult::Failed;
+        case DrawResult::Malformed:
+            return EnterResult::PaperMalformed;
     }
-    for (const DrawJob& job : paper.jobs) {
-        for (int t = 0; t < 3; ++t) {
-            switch (DrawTypeQuestions(bank, exam, kQuestionTypes[t], job.subject, job.rules[t],
-                                      job.points[t])) {
-                case DrawResult::Drawn:
-                    break;
-                case DrawResult::Shortage:
-                    return EnterResult::Stopped;
-                case DrawResult::Failed:
-                    return EnterResult::Failed;
-                case DrawResult::Malformed:
-                    return EnterResult::PaperMalformed;
-            }
-        }
-    }
-    const CRecordset drawn = exam.Query(QStringLiteral("select count(*) as n from interim"));
-    if (!drawn.IsOpen()) {
-        return EnterResult::Failed;
-    }
-    if (drawn.GetInt(QStringLiteral("n")) == 0) {
+    if (sheet.questions == 0) {
         return EnterResult::NothingDrawn;
-    }
-    if (!BuildExamQuestions(exam)) {
-        return EnterResult::Failed;
     }
     if (ticket) {
         *ticket = entered;

@@ -35,13 +35,16 @@ enum class EnterResult {
     PaperMissing,    // "找不到本次考试的试卷！" was shown
     PaperMalformed,  // a rule string of the paper is not readable: said, nothing drawn
     NothingDrawn,    // the paper drew no question: the screen stays
+    Closed,          // the exam ended or has not begun, or the row is taken: said
     Stopped,         // a broken paper seal or a bank shortage ended the program
     Failed,          // a database error, or no participant row of this examinee
 };
 
 // Entering an exam: reads the arrangement and the participant row (matched by
-// name, department, job and exam number), verifies every seal of the paper,
+// name, department, job and exam number) and checks that the exam is still
+// open at `now` and the row untaken, verifies every seal of the paper, then
 // empties interim and the exam's question table, draws the questions and
-// builds the exam's question table.
+// builds the exam's question table in one transaction.
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
-                      const QString& department, const QString& job, ExamTicket* ticket);
+                      const QString& department, const QString& job, const QDateTime& now,
+                      ExamTicket* ticket);

@@ -106,8 +106,20 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
     record.examTime = outcome.examTime;
     record.timeUsed = outcome.timeUsed;
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb) || !RecordResult(personnel, record)) {
+    if (!personnel.Connect(kPersonnelDb)) {
         outcome.failed = true;
+        return outcome;
+    }
+    switch (RecordResult(personnel, record)) {
+        case RecordOutcome::Recorded:
+            break;
+        case RecordOutcome::AlreadyTaken:
+            outcome.failed = true;
+            outcome.alreadyTaken = true;
+            break;
+        case RecordOutcome::Failed:
+            outcome.failed = true;
+            break;
     }
     return outcome;
 }

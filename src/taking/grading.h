@@ -8,9 +8,11 @@
 class CADOConn;
 
 struct GradeOutcome {
-    bool stopped = false;  // a broken question seal ended the program
-    bool failed = false;   // a database error; nothing was recorded
+    bool stopped = false;       // a broken question seal ended the program
+    bool failed = false;        // a database error; nothing was recorded
+    bool alreadyTaken = false;  // the participant row has a result already; nothing recorded
     double score = 0;
+    // Decided here once; the report shows this decision.
     bool passed = false;
     QString examTime;  // "%Y/%m/%d  %X"
     QString timeUsed;  // "%02dh%02dm%02ds"

@@ -1,14 +1,10 @@
 #include "taking/question_grid.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QTextLayout>
 #include <algorithm>
 
 #include "look/look.h"
@@ -32,9 +28,7 @@ const QColor kCellBorder(155, 179, 209);
 const QColor kCellText(30, 41, 59);
 const QColor kCurrentOutline(37, 99, 175);
 const QColor kHeadingText(25, 65, 120);
-
-const char* const kOptionTextProperty = "kelvoOptionText";
-const char* const kOptionFontProperty = "kelvoOptionBaseFont";
+const QColor kFocusRing(200, 90, 20);
 
 // The part of a mark picture that is not transparent.
 QRect OpaqueBounds(const QImage& image) {
@@ -58,40 +52,6 @@ QFont GridFont(const QFont& base, bool bold) {
     font.setPixelSize(12);
     font.setBold(bold);
     return font;
-}
-
-// The lines of one paragraph broken at the given width.
-QStringList WrapParagraph(const QString& paragraph, const QFont& font, int width) {
-    QStringList lines;
-    if (paragraph.isEmpty()) {
-        lines << QString();
-        return lines;
-    }
-    QTextLayout layout(paragraph, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        QString text = paragraph.mid(line.textStart(), line.textLength());
-        while (text.endsWith(QLatin1Char(' '))) {
-            text.chop(1);
-        }
-        lines << text;
-    }
-    layout.endLayout();
-    return lines;
-}
-
-QStringList WrapText(const QString& text, const QFont& font, int width) {
-    QStringList lines;
-    QString plain = text;
-    plain.remove(QLatin1Char('\r'));
-    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
-        lines += WrapParagraph(paragraph, font, width);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -124,47 +84,6 @@ QString SectionNumeral(const QString& type) {
     return QString();
 }
 
-void SetOptionText(QAbstractButton* button, const QString& text) {
-    button->setProperty(kOptionTextProperty, text);
-    // The font the form gave the button, before any shrinking for a long text.
-    QVariant base = button->property(kOptionFontProperty);
-    if (!base.isValid()) {
-        base = button->font();
-        button->setProperty(kOptionFontProperty, base);
-    }
-    QFont font = base.value<QFont>();
-
-    const bool isCheckBox = qobject_cast<QCheckBox*>(button) != nullptr;
-    QStyle* style = button->style();
-    const int indicator = style->pixelMetric(isCheckBox ? QStyle::PM_IndicatorWidth
-                                                        : QStyle::PM_ExclusiveIndicatorWidth,
-                                             nullptr, button) +
-                          style->pixelMetric(isCheckBox ? QStyle::PM_CheckBoxLabelSpacing
-                                                        : QStyle::PM_RadioButtonLabelSpacing,
-                                             nullptr, button);
-    const int width = std::max(button->width() - indicator - 8, 20);
-
-    // Smaller type until the text fits the height; the smallest size shows
-    // what fits. An ampersand in an option is text, not a shortcut.
-    const auto shownText = [&] {
-        return WrapText(text, font, width)
-            .join(QLatin1Char('\n'))
-            .replace(QLatin1Char('&'), QStringLiteral("&&"));
-    };
-    QString shown = shownText();
-    while (font.pointSizeF() > 7.5 &&
-           QFontMetrics(font).size(Qt::TextShowMnemonic, shown).height() > button->height()) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        shown = shownText();
-    }
-    button->setFont(font);
-    button->setText(shown);
-}
-
-QString OptionTextOf(const QAbstractButton* button) {
-    return button->property(kOptionTextProperty).toString();
-}
-
 // ---- QuestionNumberLabel ----
 
 QuestionNumberLabel::QuestionNumberLabel(int number, QWidget* parent)
@@ -173,11 +92,38 @@ QuestionNumberLabel::QuestionNumberLabel(int number, QWidget* parent)
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("第%1题").arg(number));
+    setFocusPolicy(Qt::StrongFocus);
+    LetControlTakeEnter(this);
+    UpdateAccessibleName();
+}
+
+void QuestionNumberLabel::UpdateAccessibleName() {
+    QString state;
+    switch (m_nMark) {
+        case kAnsweredBarPicture:
+            state = QStringLiteral("已答");
+            break;
+        case kRightMarkPicture:
+            state = QStringLiteral("正确");
+            break;
+        case kWrongMarkPicture:
+            state = QStringLiteral("错误");
+            break;
+        default:
+            break;
+    }
+    QString name = QStringLiteral("第%1题").arg(m_nNumber);
+    if (!state.isEmpty()) {
+        name += QLatin1Char(' ') + state;
+    }
+    setAccessibleName(name);
+    setAccessibleDescription(m_bCurrent ? QStringLiteral("当前题") : QString());
 }
 
 void QuestionNumberLabel::SetMark(int picture) {
     if (picture != m_nMark) {
         m_nMark = picture;
+        UpdateAccessibleName();
         update();
     }
 }
@@ -185,8 +131,32 @@ void QuestionNumberLabel::SetMark(int picture) {
 void QuestionNumberLabel::SetCurrent(bool current) {
     if (current != m_bCurrent) {
         m_bCurrent = current;
+        UpdateAccessibleName();
         update();
     }
+}
+
+void QuestionNumberLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit Clicked(m_nNumber);
+            event->accept();
+            return;
+        default:
+            QLabel::keyPressEvent(event);
+    }
+}
+
+void QuestionNumberLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void QuestionNumberLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 void QuestionNumberLabel::paintEvent(QPaintEvent*) {
@@ -195,9 +165,16 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF cell = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QImage mark;
-    const QRect markBounds = m_nMark != 0 && LoadPngResource(m_nMark, QStringLiteral("PNG"), &mark)
-                                 ? OpaqueBounds(mark)
-                                 : QRect();
+    QRect markBounds;
+    if (m_nMark != 0 && LoadPngResource(m_nMark, QStringLiteral("PNG"), &mark)) {
+        // Found once per picture.
+        static std::map<int, QRect> bounds;
+        auto it = bounds.find(m_nMark);
+        if (it == bounds.end()) {
+            it = bounds.emplace(m_nMark, OpaqueBounds(mark)).first;
+        }
+        markBounds = it->second;
+    }
     if (markBounds.isEmpty()) {
         painter.setPen(kCellBorder);
         painter.setBrush(Qt::white);
@@ -212,31 +189,38 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
         painter.setFont(GridFont(font(), true));
         painter.drawText(rect(), Qt::AlignCenter, text());
     } else {
-        // Right and wrong: a tinted cell, the number at the left and the mark
-        // at the right, so that both can be read.
+        // Right and wrong: a tinted cell, the number at the left and a small
+        // mark at the right, each in its own part so that even "190" stays
+        // clear of the tick or cross.
         const bool right = m_nMark == kRightMarkPicture;
         painter.setPen(right ? QColor(120, 190, 140) : QColor(222, 140, 140));
         painter.setBrush(right ? QColor(232, 247, 236) : QColor(253, 236, 236));
         painter.drawRoundedRect(cell, 3, 3);
-        const int markHeight = std::min(markBounds.height(), height() - 4);
+        const int markHeight = std::min(markBounds.height(), height() - 6);
         const int markWidth = markBounds.width() * markHeight / std::max(markBounds.height(), 1);
         const QRect markRect(width() - markWidth - 2, (height() - markHeight) / 2, markWidth,
                              markHeight);
         painter.drawImage(markRect, mark, markBounds);
         QFont small = GridFont(font(), false);
-        const QRect numberRect(1, 0, markRect.left() - 1, height());
-        while (small.pixelSize() > 8 &&
+        const QRect numberRect(2, 0, markRect.left() - 3, height());
+        while (small.pixelSize() > 7 &&
                QFontMetrics(small).horizontalAdvance(text()) > numberRect.width()) {
             small.setPixelSize(small.pixelSize() - 1);
         }
         painter.setFont(small);
         painter.setPen(kCellText);
-        painter.drawText(numberRect, Qt::AlignCenter, text());
+        painter.drawText(numberRect, Qt::AlignVCenter | Qt::AlignRight, text());
     }
     if (m_bCurrent) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kCurrentOutline, 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    }
+    if (hasFocus()) {
+        // The keyboard focus: a dashed ring, distinct from the current number.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kFocusRing, 1, Qt::DashLine));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     }
 }
 
@@ -351,43 +335,4 @@ void QuestionGrid::SetCurrent(int number) {
         label->SetCurrent(true);
         ensureWidgetVisible(label, 0, kRowPitch);
     }
-}
-
-void ShowOptionControls(const QString& type, const OptionControls& controls) {
-    const bool single = type == kSingleChoice;
-    const bool multi = type == kMultipleChoice;
-    const auto show = [](const std::array<QWidget*, 4>& group, bool visible) {
-        for (QWidget* control : group) {
-            control->setVisible(visible);
-        }
-    };
-    show(controls.radios, single);
-    show(controls.letters, single || multi);
-    show(controls.judge, type == kTrueFalse);
-    show(controls.checks, multi);
-}
-
-std::pair<QButtonGroup*, QButtonGroup*> PrepareOptionButtons(
-    QObject* owner, const std::array<QAbstractButton*, 4>& radios,
-    const std::array<QAbstractButton*, 4>& checks, const std::array<QAbstractButton*, 2>& judge) {
-    // Options read a little larger than the labels around them.
-    const auto enlarge = [](QAbstractButton* option) {
-        QFont font = option->font();
-        font.setPointSizeF(10.5);
-        option->setFont(font);
-    };
-    auto* single = new QButtonGroup(owner);
-    for (QAbstractButton* radio : radios) {
-        enlarge(radio);
-        single->addButton(radio);
-    }
-    for (QAbstractButton* check : checks) {
-        enlarge(check);
-    }
-    auto* trueFalse = new QButtonGroup(owner);
-    for (QAbstractButton* radio : judge) {
-        enlarge(radio);
-        trueFalse->addButton(radio);
-    }
-    return {single, trueFalse};
 }

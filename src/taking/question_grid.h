@@ -10,9 +10,6 @@
 
 #include "records/exam_sheet.h"
 
-class QAbstractButton;
-class QButtonGroup;
-
 // The section headings of the number grid, single choice first; an empty text
 // for a section without questions. A heading counts only the sections that are
 // there ("一、判断题" when there is no single choice).
@@ -21,30 +18,6 @@ std::array<QString, 3> GridHeadingTexts(const TypeCounts& counts);
 // The numeral shown beside a question of that type ("一、", "二、", "三、"),
 // fixed by the type whatever sections the paper has; empty for anything else.
 QString SectionNumeral(const QString& type);
-
-// Puts an option text on a radio button or check box. Buttons do not wrap, so
-// the text is broken into lines that fit the button's width, and a text too
-// long for its height gets a smaller font.
-void SetOptionText(QAbstractButton* button, const QString& text);
-// The text last given to SetOptionText, without the line breaks.
-QString OptionTextOf(const QAbstractButton* button);
-
-// The option controls of a question area; only those of the question's type
-// are shown.
-struct OptionControls {
-    std::array<QWidget*, 4> radios;   // single choice A … D
-    std::array<QWidget*, 4> letters;  // "A、" … "D、" of single and multiple choice
-    std::array<QWidget*, 4> judge;    // 正确, 错误 and their letters
-    std::array<QWidget*, 4> checks;   // multiple choice A … D
-};
-void ShowOptionControls(const QString& type, const OptionControls& controls);
-
-// Gives the option buttons their font and groups the radio buttons so that one
-// choice excludes the others. Returns the single-choice and the true/false
-// group, both owned by `owner`.
-std::pair<QButtonGroup*, QButtonGroup*> PrepareOptionButtons(
-    QObject* owner, const std::array<QAbstractButton*, 4>& radios,
-    const std::array<QAbstractButton*, 4>& checks, const std::array<QAbstractButton*, 2>& judge);
 
 // One number of the grid: a small cell that can carry a mark picture and shows
 // which question is on screen.
@@ -67,8 +40,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Space and Enter act as a click, for keyboard users.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // "第5题 已答": what a screen reader says of the cell.
+    void UpdateAccessibleName();
+
     int m_nNumber;
     int m_nMark = 0;
     bool m_bCurrent = false;

@@ -12,7 +12,8 @@
 QVariantMap ReportValues::ToArgs() const {
     return {{QStringLiteral("passMark"), passMark},
             {QStringLiteral("score"), score},
-            {QStringLiteral("examName"), examName}};
+            {QStringLiteral("examName"), examName},
+            {QStringLiteral("passed"), passed}};
 }
 
 ReportValues ReportValues::FromArgs(const QVariantMap& args) {
@@ -20,6 +21,7 @@ ReportValues ReportValues::FromArgs(const QVariantMap& args) {
     values.passMark = args.value(QStringLiteral("passMark")).toDouble();
     values.score = args.value(QStringLiteral("score")).toDouble();
     values.examName = args.value(QStringLiteral("examName")).toString();
+    values.passed = args.value(QStringLiteral("passed")).toBool();
     return values;
 }
 

@@ -12,6 +12,8 @@ struct ReportValues {
     double passMark = 0;
     double score = 0;
     QString examName;
+    // The decision grading recorded; the screens show it, never judge again.
+    bool passed = false;
 
     QVariantMap ToArgs() const;
     static ReportValues FromArgs(const QVariantMap& args);

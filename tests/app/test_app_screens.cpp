@@ -15,6 +15,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "screen_driver.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -57,13 +58,6 @@ QImage Picture(int number) {
     QImage image;
     LoadPngResource(number, QStringLiteral("PNG"), &image);
     return image;
-}
-
-void SaveForViewing(QWidget* screen, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        screen->grab().save(folder + QLatin1Char('/') + name);
-    }
 }
 
 // A stand-in for a screen of another subsystem, so the ways to it can be tried.

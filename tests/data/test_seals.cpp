@@ -3,15 +3,17 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include "data/gbk.h"
 #include "data/passwords.h"
 #include "data/seals.h"
 #include "kelvo_build_settings.h"
 
 namespace {
 
-// MD5 of the GBK bytes, computed here without the production helper.
+// MD5 of the GB18030 bytes (GBK for GBK text), computed here without the
+// production helper.
 QString Md5OfGbk(const QString& text) {
-    QStringEncoder gbk("GBK");
+    QStringEncoder gbk("GB18030");
     const QByteArray bytes = gbk.encode(text);
     return QString::fromLatin1(
         QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
@@ -51,12 +53,23 @@ void TestSeals::md5HexOfKnownTexts_data() {
                            << "900150983CD24FB0D6963F7D28E17F72";
     QTest::newRow("chinese in GBK")
         << QStringLiteral("单选题") << "1A1FDD92D505E22F5CEAA7657313D4CD";
+    // Characters outside GBK keep their own bytes instead of becoming "?", so
+    // these three names have three seals.
+    QTest::newRow("four-byte character") << QStringLiteral("王") + QString::fromUcs4(U"\U0001F600")
+                                         << "C3D00CABF833D217388289317916B685";
+    QTest::newRow("its neighbour") << QStringLiteral("王") + QString::fromUcs4(U"\U0001F601")
+                                   << "92D4E93DD54609DAD0419C8E719EE73B";
+    QTest::newRow("question mark") << QStringLiteral("王?") << "C9ACB2F3A4559528305554791551A287";
+    QTest::newRow("rare name character")
+        << QString(QChar(0x4DAE)) << "802E2E55E0452E096C537E76B6D57E41";
 }
 
 void TestSeals::md5HexOfKnownTexts() {
     QFETCH(QString, text);
     QFETCH(QString, digest);
     QCOMPARE(MD5Hex(text), digest);
+    // The start-up check passes on this machine, whatever was hashed before.
+    QCOMPARE(TextEncodingProblem(), QString());
 }
 
 void TestSeals::sealFormulas_data() {

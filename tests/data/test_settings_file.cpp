@@ -36,6 +36,7 @@ private slots:
     void objects_data();
     void objects();
     void fileIsGbkOnDisk();
+    void rareCharactersSurvive();
 
 private:
     QString Path() const { return m_dir->filePath(QStringLiteral("kelvoconf.ini")); }
@@ -166,6 +167,14 @@ void TestSettingsFile::fileIsGbkOnDisk() {
     WriteBytes(Path(),
                ToGbk(QStringLiteral("[INFO]\r\nCount=1\r\n[department1]\r\nname=信息中心\r\n")));
     QCOMPARE(ReadDepartments(Path()), QStringList({QStringLiteral("信息中心")}));
+}
+
+void TestSettingsFile::rareCharactersSurvive() {
+    // 䶮 is not in GBK; GB18030 keeps it as FE 9F instead of "?".
+    const QString name = QStringLiteral("李") + QChar(0x4DAE);
+    QVERIFY(WriteOrganisation({{QStringLiteral("教务处"), {name}}}, Path()));
+    QVERIFY(ReadBytes(Path()).contains(QByteArray::fromHex("c0eefe9f")));
+    QCOMPARE(ReadJobs(0, Path()), QStringList({name}));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -1,5 +1,6 @@
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -10,6 +11,8 @@
 #include "look/mymsgdlg.h"
 #include "look/readedit.h"
 #include "look/showmap.h"
+#include "look/widget_seam.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "widgets.h"
 
@@ -25,10 +28,72 @@ private slots:
     void timedMessageGoesThroughTheSeam();
     void viewerPlacement_data();
     void viewerPlacement();
+    void boxesShowTheirWholeTitle();
+    void viewerBesideTheExam_data();
+    void viewerBesideTheExam();
     void viewerShowsThePictureAndItsCloseBoxOnlyHides();
     void listLook();
     void readEditHidesWhenThePointerLeaves();
 };
+
+void TestLook::boxesShowTheirWholeTitle() {
+    for (const QString& title : {QStringLiteral("Kelvo提示"), QStringLiteral("Kelvo提醒")}) {
+        QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("已经是第1题了！"),
+                        QMessageBox::Yes | QMessageBox::No);
+        ApplyBoxLook(&box, true);
+        box.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!box.iconPixmap().isNull());
+        const int caption = box.fontMetrics().horizontalAdvance(title);
+        QVERIFY2(box.width() >= caption + 150, qPrintable(QString::number(box.width())));
+        SaveForViewing(&box, QStringLiteral("box.png"));
+
+        CMyMsgDlg timed;
+        timed.m_nSeconds = 3;
+        timed.m_strCaption = title;
+        timed.m_strText = QStringLiteral("考卷已被篡改,将退出程序！");
+        timed.show();
+        QCoreApplication::processEvents();
+        QVERIFY(timed.width() >= caption + 150);
+        timed.reject();
+    }
+}
+
+void TestLook::viewerBesideTheExam_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("exam");
+    QTest::addColumn<QSize>("viewer");
+    QTest::addColumn<QPoint>("place");
+    // The exam window (894 × 678 and its frame) centred on the screen.
+    const QRect small(0, 0, 1366, 738);  // 1366 × 768 less a panel
+    const QRect large(0, 0, 1920, 1050);
+    const QRect examOnSmall(236, 30, 900, 706);
+    const QRect examOnLarge(510, 172, 900, 706);
+    QTest::newRow("room at the right")
+        << large << examOnLarge << QSize(400, 300) << QPoint(1418, 172);
+    QTest::newRow("a narrow picture fits beside on 1366")
+        << small << examOnSmall << QSize(200, 150) << QPoint(1144, 30);
+    QTest::newRow("no room beside: the screen's right edge")
+        << small << examOnSmall << QSize(400, 300) << QPoint(966, 30);
+    QTest::newRow("room only at the left")
+        << large << QRect(1000, 100, 900, 706) << QSize(400, 300) << QPoint(592, 100);
+    QTest::newRow("a tall picture stays on the screen")
+        << small << examOnSmall << QSize(120, 730) << QPoint(1144, 8);
+}
+
+void TestLook::viewerBesideTheExam() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, exam);
+    QFETCH(QSize, viewer);
+    QFETCH(QPoint, place);
+    QCOMPARE(PlaceBesideWindow(exam, viewer, screen), place);
+    const QRect placed(place, viewer);
+    QVERIFY(screen.contains(placed));
+    // Beside the window, or when there is no room, at the screen's right edge.
+    if (placed.intersects(exam)) {
+        QCOMPARE(placed.right(), screen.right());
+    }
+}
 
 void TestLook::everyPictureIsCompiledIn() {
     const struct {

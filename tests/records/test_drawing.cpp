@@ -2,6 +2,7 @@
 // question table.
 
 #include <QtTest>
+#include <map>
 #include <set>
 
 #include "data/schema.h"
@@ -59,6 +60,11 @@ class TestDrawing : public QObject {
 private slots:
     void parseRule_data();
     void parseRule();
+    void malformedRule_data();
+    void malformedRule();
+    void sameConditionDrawsWithoutReplacement_data();
+    void sameConditionDrawsWithoutReplacement();
+    void everyBuildCodesAndShufflesAnew();
     void drawType_data();
     void drawType();
     void shortageStopsAfterEarlierDraws_data();
@@ -82,6 +88,154 @@ void TestDrawing::parseRule_data() {
         << QStringLiteral(
                "职工[困难=1,中等=2,简单=3]学生[简单=4]管理人员[中等=5]新员工[困难=6,简单=7]");
     QTest::newRow("count zero") << QStringLiteral("职工:简单=0;") << QStringLiteral("职工[简单=0]");
+    QTest::newRow("blanks around names and counts")
+        << QStringLiteral(" 职工 : 简单 = 3 , 中等=1 ; 学生:简单=2;")
+        << QStringLiteral("职工[简单=3,中等=1]学生[简单=2]");
+}
+
+void TestDrawing::malformedRule_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("error");
+    const QString pairError = QStringLiteral("“%1”不符合“难度=题数”的写法");
+    QTest::newRow("letters after the count")
+        << QStringLiteral("职工:简单=3abc;") << pairError.arg(QStringLiteral("简单=3abc"));
+    QTest::newRow("negative count")
+        << QStringLiteral("职工:简单=-2;") << pairError.arg(QStringLiteral("简单=-2"));
+    QTest::newRow("count too large") << QStringLiteral("职工:简单=99999999999;")
+                                     << pairError.arg(QStringLiteral("简单=99999999999"));
+    QTest::newRow("no count") << QStringLiteral("职工:简单=;")
+                              << pairError.arg(QStringLiteral("简单="));
+    QTest::newRow("missing =") << QStringLiteral("职工:简单3;")
+                               << pairError.arg(QStringLiteral("简单3"));
+    QTest::newRow("no difficulty")
+        << QStringLiteral("职工:=3;") << pairError.arg(QStringLiteral("=3"));
+    QTest::newRow("missing :") << QStringLiteral("职工:简单=1;学生简单=2;")
+                               << QStringLiteral("“学生简单=2”缺少对象后的“:”");
+    QTest::newRow("no object") << QStringLiteral(" :简单=2;")
+                               << QStringLiteral("“:简单=2”缺少对象名称");
+}
+
+void TestDrawing::malformedRule() {
+    QFETCH(QString, rule);
+    QFETCH(QString, error);
+    const RuleParse parse = ParseRuleString(rule);
+    QVERIFY(!parse.Ok());
+    QCOMPARE(parse.error, error);
+
+    // Nothing is drawn, not even the readable entry before the fault; the
+    // examinee is told and the program goes on.
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kWorker, kEasy, 5, {}});
+    CADOConn bank;
+    CADOConn exam;
+    QVERIFY(bank.Connect(kQuestionsDb) && exam.Connect(kExamDb));
+    QCOMPARE(DrawTypeQuestions(bank, exam, kSingleChoice, kSafety, rule, 1), DrawResult::Malformed);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+    QVERIFY(!seam->ended);
+    QCOMPARE(seam->Texts(), QStringList{QStringLiteral("试卷的“单选题”抽题规则有误：") + error +
+                                        QStringLiteral("。\r\n无法进行考试！")});
+}
+
+void TestDrawing::sameConditionDrawsWithoutReplacement_data() {
+    QTest::addColumn<QStringList>("rules");  // of one type, drawn as one exam
+    QTest::addColumn<int>("bank");
+    QTest::addColumn<int>("drawn");  // -1: shortage
+    QTest::newRow("two pairs of one entry")
+        << QStringList{QStringLiteral("职工:简单=2,简单=3;")} << 5 << 5;
+    QTest::newRow("two entries of one object")
+        << QStringList{QStringLiteral("职工:简单=2;职工:简单=3;")} << 5 << 5;
+    QTest::newRow("two rows of the paper")
+        << QStringList{QStringLiteral("职工:简单=3;"), QStringLiteral("职工:简单=2;")} << 5 << 5;
+    QTest::newRow("the sum is short though each pair fits")
+        << QStringList{QStringLiteral("职工:简单=2,简单=3;")} << 4 << -1;
+    QTest::newRow("a later entry is short by what the first took")
+        << QStringList{QStringLiteral("职工:简单=3;职工:简单=2;")} << 4 << -1;
+}
+
+void TestDrawing::sameConditionDrawsWithoutReplacement() {
+    QFETCH(QStringList, rules);
+    QFETCH(int, bank);
+    QFETCH(int, drawn);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kWorker, kEasy, bank, {}});
+    std::vector<DrawJob> jobs;
+    for (const QString& rule : rules) {
+        DrawJob job;
+        job.subject = kSafety;
+        job.rules = {rule, QString(), QString()};
+        job.points = {1, 0, 0};
+        jobs.push_back(job);
+    }
+    CADOConn questions;
+    CADOConn exam;
+    QVERIFY(questions.Connect(kQuestionsDb) && exam.Connect(kExamDb));
+    const SheetDraw sheet = DrawExamSheet(questions, exam, jobs);
+    if (drawn < 0) {
+        QCOMPARE(sheet.result, DrawResult::Shortage);
+        QVERIFY(seam->ended);
+        QCOMPARE(seam->LastText(), ShortageText(kSingleChoice));
+        return;
+    }
+    QCOMPARE(sheet.result, DrawResult::Drawn);
+    QCOMPARE(sheet.questions, drawn);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(distinct 题干) from question")),
+             qint64(drawn));
+}
+
+void TestDrawing::everyBuildCodesAndShufflesAnew() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kWorker, kEasy, 8, {}});
+    const CRecordset bank =
+        Read(kQuestionsDb, QStringLiteral("select 题干, 答案 from question order by ID"));
+    QStringList inserted;
+    for (int r = 0; r < bank.GetRecordCount(); ++r) {
+        inserted << bank.At(r, 0).toString();
+    }
+    // The same eight questions put into interim in the same order each time;
+    // every build shuffles them and codes their answers afresh.
+    std::set<QStringList> orders;
+    std::map<QString, std::set<QString>> codesOf;
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            CADOConn exam;
+            QVERIFY(exam.Connect(kExamDb) && ClearExamTables(exam));
+            for (int r = 0; r < bank.GetRecordCount(); ++r) {
+                QVERIFY(
+                    exam.Insert(QStringLiteral("insert into interim (科目, 题型, 题干, 答案, 分值) "
+                                               "values (?, ?, ?, ?, 1)"),
+                                {kSafety, kSingleChoice, bank.At(r, 0), bank.At(r, 1)}) > 0);
+            }
+        }
+        QVERIFY(Build());
+        const CRecordset built =
+            Read(kExamDb, QStringLiteral("select 题干, 编码号 from question order by 编号"));
+        QStringList order;
+        for (int r = 0; r < built.GetRecordCount(); ++r) {
+            order << built.At(r, 0).toString();
+            codesOf[built.At(r, 0).toString()].insert(built.At(r, 1).toString());
+            QCOMPARE(DecodeAnswer(built.At(r, 1).toString()),
+                     bank.At(inserted.indexOf(order.last()), 1).toString());
+        }
+        QCOMPARE(QSet<QString>(order.begin(), order.end()),
+                 QSet<QString>(inserted.begin(), inserted.end()));
+        orders.insert(order);
+    }
+    // Four times the drawing order (or one order every time) happens by luck
+    // once in 8!^4; a code repeated in all four builds once in 90^9.
+    orders.erase(inserted);
+    QVERIFY(!orders.empty());
+    QVERIFY(orders.size() > 1);
+    for (const auto& [stem, codes] : codesOf) {
+        QVERIFY2(codes.size() > 1, qPrintable(stem));
+    }
 }
 
 void TestDrawing::parseRule() {

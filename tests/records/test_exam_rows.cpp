@@ -30,6 +30,8 @@ class TestExamRows : public QObject {
 
 private slots:
     void examTimeText();
+    void examTimesRead_data();
+    void examTimesRead();
     void createExam();
     void duplicateParticipantsRemoved();
     void failureWritesNothing();
@@ -37,6 +39,36 @@ private slots:
 
 void TestExamRows::examTimeText() {
     QCOMPARE(ExamTimeText(QDate(2030, 5, 1), QTime(9, 5)), QStringLiteral("2030/05/01 09:05"));
+}
+
+void TestExamRows::examTimesRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("when");  // invalid: not an exam time
+    const QDateTime nine(QDate(2030, 5, 1), QTime(9, 5));
+    QTest::newRow("slashes") << "2030/05/01 09:05" << nine;
+    QTest::newRow("dashes") << "2030-05-01 09:05" << nine;
+    QTest::newRow("seconds") << "2030-05-01 09:05:00" << nine;
+    QTest::newRow("unpadded") << "2030/5/1 9:05" << nine;
+    QTest::newRow("blanks around") << " 2030/05/01 09:05 " << nine;
+    QTest::newRow("mixed separators") << "2030/05-01 09:05" << QDateTime();
+    QTest::newRow("no time") << "2030/05/01" << QDateTime();
+    QTest::newRow("no such day") << "2030/02/30 09:05" << QDateTime();
+    QTest::newRow("no such hour") << "2030/05/01 24:05" << QDateTime();
+    QTest::newRow("trailing text") << "2030/05/01 09:05x" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+void TestExamRows::examTimesRead() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, when);
+    QCOMPARE(ParseExamTime(text), when);
+    const std::optional<qint64> seconds = ExamTimeSeconds(text);
+    QCOMPARE(seconds.has_value(), when.isValid());
+    if (when.isValid()) {
+        // Wall-clock seconds order exam times as the times themselves do.
+        QCOMPARE(*seconds, WallClockSeconds(when));
+        QCOMPARE(*seconds + 60, WallClockSeconds(when.addSecs(60)));
+    }
 }
 
 void TestExamRows::createExam() {

@@ -112,7 +112,7 @@ void TestDemo::examineeSitsTheOpenExam() {
 
     ExamTicket ticket;
     QCOMPARE(EnterExam(open.exams[0].examNo, open.exams[0].examName, m_examinee.name,
-                       m_examinee.department, m_examinee.job, &ticket),
+                       m_examinee.department, m_examinee.job, m_now, &ticket),
              EnterResult::Entered);
     QCOMPARE(TimeLimitMinutes(ticket.timeLimit), 30);
     // Answer everything right.
@@ -144,7 +144,7 @@ void TestDemo::futureExamOpensLater() {
     QCOMPARE(open.exams.size(), size_t(2));
     ExamTicket ticket;
     QCOMPARE(EnterExam(open.exams[1].examNo, open.exams[1].examName, m_examinee.name,
-                       m_examinee.department, m_examinee.job, &ticket),
+                       m_examinee.department, m_examinee.job, later, &ticket),
              EnterResult::Entered);
     const TypeCounts counts = CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts());
     QCOMPARE(counts.single, 8);

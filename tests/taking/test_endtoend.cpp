@@ -29,6 +29,7 @@
 #include "records/exam_sheet.h"
 #include "scoped_clock.h"
 #include "screen_driver.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
 #include "taking/ckelvodlg.h"
@@ -44,27 +45,6 @@
 using namespace fixtures;
 
 namespace {
-
-void SaveForViewing(QWidget* window, const QString& name, QWidget* beside = nullptr) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QCoreApplication::processEvents();
-    const QRect first(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect second =
-        beside ? QRect(beside->mapToGlobal(QPoint(0, 0)), beside->size()) : QRect();
-    const QRect all = first | second;
-    QImage canvas(all.size(), QImage::Format_RGB32);
-    canvas.fill(QColor(60, 70, 80));
-    QPainter painter(&canvas);
-    painter.drawPixmap(first.topLeft() - all.topLeft(), window->grab());
-    if (beside) {
-        painter.drawPixmap(second.topLeft() - all.topLeft(), beside->grab());
-    }
-    painter.end();
-    canvas.save(folder + QLatin1Char('/') + name);
-}
 
 QString LabelText(QWidget* root, const char* name) {
     const QLabel* label = Child<QLabel>(root, name);

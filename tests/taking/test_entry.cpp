@@ -5,6 +5,8 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
+#include "records/drawing.h"
+#include "records/exam_rows.h"
 #include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
@@ -27,6 +29,11 @@ enum Scene {
     Taken,
     OtherDepartment,
     NoArrangement,
+    OthersRowTampered,
+    EndingBeforeTamper,
+    EmptyStatus,
+    EmptyStatusEndsNow,
+    DashedTimes,
 };
 
 QStringList Names(const EntryQueryResult& result) {
@@ -52,6 +59,10 @@ private slots:
     void query();
     void sameNameExamineesKeepTheirOwnRows();
     void ticketCarriesTheExamSettings();
+    void enteringRechecks_data();
+    void enteringRechecks();
+    void paperKinds_data();
+    void paperKinds();
 };
 
 void TestEntry::query_data() {
@@ -71,6 +82,13 @@ void TestEntry::query_data() {
         << int(OtherDepartment) << first << false;
     QTest::newRow("untaken row without any arrangement stops")
         << int(NoArrangement) << QStringList() << true;
+    QTest::newRow("broken seal on another examinee's row stops")
+        << int(OthersRowTampered) << QStringList() << true;
+    QTest::newRow("ending written before a tamper stop stays")
+        << int(EndingBeforeTamper) << QStringList() << true;
+    QTest::newRow("时效 holding the empty text is open") << int(EmptyStatus) << both << false;
+    QTest::newRow("时效 holding the empty text ends") << int(EmptyStatusEndsNow) << first << false;
+    QTest::newRow("times written with dashes") << int(DashedTimes) << both << false;
 }
 
 void TestEntry::query() {
@@ -85,8 +103,14 @@ void TestEntry::query() {
     AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(-60),
             TimeText(60 * 24), {Me(eid)});
 
-    const QString start = scene == StartInFuture ? TimeText(1) : TimeText(0);
-    const QString end = scene == EndsNow ? TimeText(0) : TimeText(60);
+    const bool endsNow =
+        scene == EndsNow || scene == EndingBeforeTamper || scene == EmptyStatusEndsNow;
+    QString start = scene == StartInFuture ? TimeText(1) : TimeText(0);
+    QString end = endsNow ? TimeText(0) : TimeText(60);
+    if (scene == DashedTimes) {
+        start.replace(QLatin1Char('/'), QLatin1Char('-'));
+        end.replace(QLatin1Char('/'), QLatin1Char('-'));
+    }
     Participant participant = Me(eid);
     if (scene == OtherDepartment) {
         participant.department = QStringLiteral("后勤部");
@@ -114,6 +138,29 @@ void TestEntry::query() {
         QVERIFY(Exec(kPersonnelDb,
                      QStringLiteral("delete from ExamArrange where 考试号=%1").arg(examNo)));
     }
+    if (scene == OthersRowTampered) {
+        const Participant other{
+            QStringLiteral("王五"), QStringLiteral("后勤部"), kJob,
+            AddExaminee(QStringLiteral("王五"), QStringLiteral("后勤部"), kJob)};
+        AddExam(QStringLiteral("后勤考试"), QStringLiteral("安全试卷"), TimeText(-5), TimeText(60),
+                {other});
+        QVERIFY(Exec(kPersonnelDb,
+                     QStringLiteral("update JoinExam set 数字码=数字码+1 where 姓名='王五'")));
+    }
+    if (scene == EndingBeforeTamper) {
+        // Checked after the exam that ends now, in the order of 考试号.
+        AddExam(QStringLiteral("后来的考试"), QStringLiteral("安全试卷"), TimeText(-5),
+                TimeText(60), {});
+        QVERIFY(Exec(kPersonnelDb,
+                     QStringLiteral("update ExamArrange set 开始时间=? where "
+                                    "考试名称='后来的考试'"),
+                     {TimeText(-6)}));
+    }
+    if (scene == EmptyStatus || scene == EmptyStatusEndsNow) {
+        // The seal counts the empty text as it counts a null.
+        QVERIFY(Exec(kPersonnelDb,
+                     QStringLiteral("update ExamArrange set 时效='' where 考试号=%1").arg(examNo)));
+    }
 
     const EntryQueryResult result = QueryOpenExams(kName, kDepartment, kJob, TestNow());
     QCOMPARE(result.stopped, stopped);
@@ -126,6 +173,14 @@ void TestEntry::query() {
         QCOMPARE(seam->Last()->title, kNoticeTitle);
         QCOMPARE(seam->Last()->seconds, 6);
         QCOMPARE(seam->exitCode, 0);
+        if (scene == EndingBeforeTamper) {
+            const CRecordset rs = Read(
+                kPersonnelDb,
+                QStringLiteral("select 时效, 备注 from ExamArrange where 考试号=%1").arg(examNo));
+            QCOMPARE(rs.GetString(QStringLiteral("时效")), QStringLiteral("结束"));
+            QCOMPARE(rs.GetString(QStringLiteral("备注")),
+                     ArrangementSeal(QStringLiteral("新考试"), start, end, QStringLiteral("结束")));
+        }
         return;
     }
     QVERIFY(seam->shown.empty());
@@ -136,7 +191,7 @@ void TestEntry::query() {
         QCOMPARE(rows.GetRecordCount(), 1);
         QCOMPARE(rows.GetInt(QStringLiteral("ID")), firstId);
     }
-    if (scene == EndsNow) {
+    if (endsNow) {
         const CRecordset rs =
             Read(kPersonnelDb,
                  QStringLiteral("select 时效, 备注 from ExamArrange where 考试号=%1").arg(examNo));
@@ -172,7 +227,7 @@ void TestEntry::sameNameExamineesKeepTheirOwnRows() {
         QCOMPARE(listed.exams.size(), size_t(1));
         ExamTicket ticket;
         QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), who.name, who.department, who.job,
-                           &ticket),
+                           TestNow(), &ticket),
                  EnterResult::Entered);
         const CRecordset row =
             Read(kPersonnelDb, QStringLiteral("select 部门, 职务, 编号 from JoinExam where ID=%1")
@@ -212,8 +267,9 @@ void TestEntry::ticketCarriesTheExamSettings() {
         AddExam(QStringLiteral("期中考试"), QStringLiteral("综合试卷"), TimeText(-10), TimeText(60),
                 {Me(eid)}, QStringLiteral("45"), QStringLiteral("7.5"));
     ExamTicket ticket;
-    QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, &ticket),
-             EnterResult::Entered);
+    QCOMPARE(
+        EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, TestNow(), &ticket),
+        EnterResult::Entered);
     QCOMPARE(ticket.examNo, examNo);
     QCOMPARE(ticket.paperName, QStringLiteral("综合试卷"));
     QCOMPARE(ticket.timeLimit, QStringLiteral("45"));
@@ -246,7 +302,7 @@ void TestEntry::leftoversAreClearedBeforeANewDraw() {
 
     ExamTicket ticket;
     QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), name, QStringLiteral("教务处"),
-                       QStringLiteral("科员"), &ticket),
+                       QStringLiteral("科员"), TestNow(), &ticket),
              EnterResult::Entered);
     QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question where 题干 like '第%' "
@@ -254,6 +310,142 @@ void TestEntry::leftoversAreClearedBeforeANewDraw() {
              qint64(0));
     QCOMPARE(Count(kExamDb, QStringLiteral("select max(编号) from question")), qint64(6));
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+}
+
+enum Recheck { Plain, EndedByQuery, TakenBefore, EmptyStatusText, Dashes };
+
+void TestEntry::enteringRechecks_data() {
+    QTest::addColumn<int>("recheck");
+    QTest::addColumn<int>("minutes");  // now, from the test clock
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("shown");
+
+    const int entered = int(EnterResult::Entered);
+    const int closed = int(EnterResult::Closed);
+    const QString ended = QStringLiteral("本次考试已经结束，不能进入！");
+    QTest::newRow("open") << int(Plain) << 0 << entered << QString();
+    QTest::newRow("end passed since the list") << int(Plain) << 60 << closed << ended;
+    QTest::newRow("ended by another query") << int(EndedByQuery) << 0 << closed << ended;
+    QTest::newRow("not begun") << int(Plain) << -11 << closed
+                               << QStringLiteral("本次考试还没有开始，不能进入！");
+    QTest::newRow("taken since the list") << int(TakenBefore) << 0 << closed
+                                          << QStringLiteral("您已经参加过本次考试，不能再次进入！");
+    QTest::newRow("时效 holding the empty text")
+        << int(EmptyStatusText) << 0 << entered << QString();
+    QTest::newRow("times written with dashes") << int(Dashes) << 59 << entered << QString();
+}
+
+void TestEntry::enteringRechecks() {
+    QFETCH(int, recheck);
+    QFETCH(int, minutes);
+    QFETCH(int, result);
+    QFETCH(QString, shown);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddStandardBankAndPapers();
+    QString start = TimeText(-10);
+    QString end = TimeText(60);
+    if (recheck == Dashes) {
+        start.replace(QLatin1Char('/'), QLatin1Char('-'));
+        end.replace(QLatin1Char('/'), QLatin1Char('-'));
+    }
+    const qint64 examNo = AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), start,
+                                  end, {Me(AddExaminee(kName, kDepartment, kJob))});
+    const QDateTime now = TestNow().addSecs(60LL * minutes);
+    ExamTicket ticket;
+    if (recheck == EndedByQuery) {
+        QCOMPARE(EndExpiredExams(*fixtures::Open(kPersonnelDb), TestNow().addSecs(3600)),
+                 RowCheck::Intact);
+    }
+    if (recheck == TakenBefore) {
+        QCOMPARE(
+            EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, now, &ticket),
+            EnterResult::Entered);
+        QVERIFY(!GradeAndRecord(*fixtures::Open(kExamDb), ticket, 60, now).failed);
+    }
+    if (recheck == EmptyStatusText) {
+        QVERIFY(Exec(kPersonnelDb, QStringLiteral("update ExamArrange set 时效=''")));
+    }
+    const QStringList before =
+        Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")});
+
+    QCOMPARE(
+        int(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, now, &ticket)),
+        result);
+    QVERIFY(!seam->ended);
+    if (result == int(EnterResult::Entered)) {
+        QVERIFY(seam->shown.empty());
+        QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
+        return;
+    }
+    QCOMPARE(seam->Texts(), QStringList{shown});
+    QCOMPARE(seam->Last()->title, kNoticeTitle);
+    // Nothing drawn, nothing cleared.
+    QCOMPARE(Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")}), before);
+}
+
+void TestEntry::paperKinds_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("any subject") << QStringLiteral("全科试卷") << int(EnterResult::Entered)
+                                 << QString() << 10;
+    QTest::newRow("multi-subject paper without sections")
+        << QStringLiteral("空的综合试卷") << int(EnterResult::PaperMissing)
+        << QStringLiteral("找不到本次考试的试卷！") << 0;
+    QTest::newRow("no such paper")
+        << QStringLiteral("不存在的试卷") << int(EnterResult::PaperMissing)
+        << QStringLiteral("找不到本次考试的试卷！") << 0;
+    QTest::newRow("unreadable count")
+        << QStringLiteral("坏规则试卷") << int(EnterResult::PaperMalformed)
+        << MalformedRuleText(kTrueFalse, QStringLiteral("“简单=2x”不符合“难度=题数”的写法")) << 0;
+}
+
+void TestEntry::paperKinds() {
+    QFETCH(QString, paper);
+    QFETCH(int, result);
+    QFETCH(QString, shown);
+    QFETCH(int, questions);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddStandardBankAndPapers();
+    const QString worker = QStringLiteral("职工");
+    // Ten single-choice questions out of eight per subject: both subjects
+    // must give some.
+    AddPaper(Paper(QStringLiteral("全科试卷"), kModeAllSubjects, kNoSubject,
+                   Group(worker, kEasy, 10, 1.0), PaperGroup(), PaperGroup()));
+    AddPaper(Paper(QStringLiteral("空的综合试卷"), kModeMultiSubject, kVariousSubjects,
+                   Group(worker, kEasy, 1, 1.0), PaperGroup(), PaperGroup()));
+    // A sealed paper whose second rule has a count that is no number: the
+    // first one must not be drawn either.
+    PaperGroup judge = Group(worker, kEasy, 2, 1.0);
+    judge.rule = QStringLiteral("职工:简单=2x;");
+    AddPaper(Paper(QStringLiteral("坏规则试卷"), kModeSingleSubject, QStringLiteral("安全"),
+                   Group(worker, kEasy, 2, 1.0), judge, PaperGroup()));
+    const qint64 examNo = AddExam(QStringLiteral("期中考试"), paper, TimeText(-10), TimeText(60),
+                                  {Me(AddExaminee(kName, kDepartment, kJob))});
+
+    ExamTicket ticket;
+    QCOMPARE(int(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, TestNow(),
+                           &ticket)),
+             result);
+    QVERIFY(!seam->ended);
+    QCOMPARE(seam->Texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question")), qint64(questions));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+    if (questions > 0) {
+        QCOMPARE(Count(kExamDb, QStringLiteral("select count(distinct 科目) from question")),
+                 qint64(2));
+        QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question where 题型=?"),
+                       {kSingleChoice}),
+                 qint64(10));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

@@ -72,6 +72,7 @@ private slots:
     void grade_data();
     void grade();
     void countCodeFollowsTakenCount();
+    void oneResultPerParticipant();
     void failureInTheMiddleWritesNothing_data();
     void failureInTheMiddleWritesNothing();
     void participantRowByItsId_data();
@@ -202,6 +203,25 @@ void TestGrading::countCodeFollowsTakenCount() {
     QCOMPARE(open.exams.size(), size_t(1));
     QVERIFY(QueryOpenExams(names[0], kDepartment, kJob, TestNow()).exams.empty());
     QVERIFY(!seam->ended);
+}
+
+void TestGrading::oneResultPerParticipant() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    SetUpExam({QStringLiteral("李明")}, QStringLiteral("1"));
+    const ExamTicket ticket = TicketOf(QStringLiteral("李明"));
+    AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+    const GradeOutcome first = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow());
+    QVERIFY(!first.failed);
+    const QStringList before = DumpAll();
+
+    // The same ticket graded again records nothing and says why.
+    const GradeOutcome second = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 20, TestNow());
+    QVERIFY(second.failed);
+    QVERIFY(second.alreadyTaken);
+    QCOMPARE(DumpAll(), before);
+    QCOMPARE(Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), qint64(1));
 }
 
 void TestGrading::failureInTheMiddleWritesNothing_data() {

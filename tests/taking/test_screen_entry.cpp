@@ -13,6 +13,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
 #include "taking/exam_ticket.h"
@@ -29,13 +30,6 @@ const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
 const QString kMidterm = QStringLiteral("期中考试");
 const QString kResit = QStringLiteral("安全补考");
-
-void SaveForViewing(QWidget* screen, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        screen->grab().save(folder + QLatin1Char('/') + name);
-    }
-}
 
 // Picks an entry of a combo as the user would; -1 clears it.
 void Choose(QWidget* root, const char* combo, const QString& text) {

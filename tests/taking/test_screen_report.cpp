@@ -12,6 +12,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "records/exam_sheet.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/creport.h"
 #include "temp_installation.h"
@@ -22,13 +23,6 @@ using namespace fixtures;
 namespace {
 
 const QString kExamName = QStringLiteral("安全生产知识考试");
-
-void SaveForViewing(QWidget* screen, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        screen->grab().save(folder + QLatin1Char('/') + name);
-    }
-}
 
 QString LabelText(QWidget* root, const char* name) {
     auto* label = Child<QLabel>(root, name);
@@ -91,6 +85,9 @@ void TestScreenReport::verdict_data() {
     QTest::newRow("half a point below fails") << 60.0 << 59.5 << "59.5" << false << kExamName;
     QTest::newRow("full marks") << 60.0 << 100.0 << "100.0" << true << kExamName;
     QTest::newRow("nothing right") << 6.0 << 0.0 << "0.0" << false << kExamName;
+    // The report shows grading's decision and never judges again: a sum of
+    // points a rounding error below the mark passed there, and passes here.
+    QTest::newRow("grading's decision stands") << 6.0 << 5.999999999 << "6.0" << true << kExamName;
     // A name wider than the card is cut, and stays whole in the tooltip.
     QTest::newRow("long exam name")
         << 60.0 << 88.0 << "88.0" << true
@@ -104,7 +101,7 @@ void TestScreenReport::verdict() {
     QFETCH(bool, passed);
     QFETCH(QString, examName);
     ScopedScriptedSeam seam;
-    CReport report({passMark, score, examName});
+    CReport report({passMark, score, examName, passed});
     QCOMPARE(report.windowTitle(), QStringLiteral("奥凡—成绩报告"));
     QCOMPARE(LabelText(&report, "scoreLabel"), scoreText);
     QCOMPARE(LabelText(&report, "passLabel"), passed ? QStringLiteral("是") : QStringLiteral("否"));
@@ -133,7 +130,7 @@ void TestScreenReport::verdict() {
 void TestScreenReport::viewExamLeadsToTheReview() {
     ScopedScriptedSeam seam;
     AddSheet();
-    CReport report({60.0, 72.5, kExamName});
+    CReport report({60.0, 72.5, kExamName, true});
     Click(&report, "viewButton");
     const ScreenRequest next = NextScreenOf(&report);
     QCOMPARE(next.id, ScreenId::AnswerReview);
@@ -141,6 +138,7 @@ void TestScreenReport::viewExamLeadsToTheReview() {
     QCOMPARE(values.passMark, 60.0);
     QCOMPARE(values.score, 72.5);
     QCOMPARE(values.examName, kExamName);
+    QVERIFY(values.passed);
     QCOMPARE(SheetRows(), qint64(3));
     QVERIFY(!seam->ended);
     QVERIFY(seam->shown.empty());

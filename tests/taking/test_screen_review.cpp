@@ -13,9 +13,11 @@
 #include "look/navigation.h"
 #include "look/showmap.h"
 #include "records/exam_sheet.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cseeachievement.h"
 #include "taking/question_grid.h"
+#include "taking/question_options.h"
 #include "taking/taking_screens.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -24,15 +26,7 @@ using namespace fixtures;
 
 namespace {
 
-void SaveForViewing(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QCoreApplication::processEvents();
-        window->grab().save(folder + QLatin1Char('/') + name);
-    }
-}
-
-const ReportValues kValues{6.0, 5.0, QStringLiteral("安全考试")};
+const ReportValues kValues{6.0, 5.0, QStringLiteral("安全考试"), false};
 
 QString Text(QWidget* root, const char* label) {
     return Child<QLabel>(root, label)->text();
@@ -52,6 +46,7 @@ class TestScreenReview : public QObject {
     Q_OBJECT
 
 private slots:
+    void longExamMarks();
     void initTestCase();
     void init();
     void cleanup();
@@ -115,7 +110,24 @@ void TestScreenReview::opening() {
                          kRightMarkPicture};
     for (int number = 1; number <= 5; ++number) {
         QCOMPARE(grid->NumberLabel(number)->Mark(), marks[number - 1]);
+        // A screen reader hears the number and the verdict.
+        QCOMPARE(grid->NumberLabel(number)->accessibleName(),
+                 QStringLiteral("第%1题 %2")
+                     .arg(number)
+                     .arg(marks[number - 1] == kRightMarkPicture ? QStringLiteral("正确")
+                                                                 : QStringLiteral("错误")));
     }
+    // The keyboard reaches a number and shows its question.
+    review.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&review));
+    grid->NumberLabel(4)->setFocus();
+    QTest::keyClick(grid->NumberLabel(4), Qt::Key_Space);
+    QCOMPARE(review.CurrentNumber(), 4);
+    QTest::keyClick(grid->NumberLabel(4), Qt::Key_Tab);
+    QVERIFY(grid->NumberLabel(5)->hasFocus());
+    QTest::keyClick(grid->NumberLabel(5), Qt::Key_Return);
+    QCOMPARE(review.CurrentNumber(), 5);
+    QVERIFY(review.isVisible());
     QVERIFY(!review.findChild<CShowMap*>());
     SaveForViewing(&review, QStringLiteral("review_single.png"));
 
@@ -124,6 +136,23 @@ void TestScreenReview::opening() {
     QTest::keyClick(&review, Qt::Key_Return);
     QVERIFY(review.isVisible());
     QCOMPARE(NextScreenOf(&review).id, ScreenId::None);
+}
+
+void TestScreenReview::longExamMarks() {
+    // Numbers of two and three digits beside their marks.
+    for (int n = 6; n <= 190; ++n) {
+        AddSheetQuestion(kMultipleChoice, QStringLiteral("AB"), 1.0,
+                         n % 3 ? QStringLiteral("AB") : QStringLiteral("A"));
+    }
+    CSeeAchievement review(kValues);
+    review.show();
+    QuestionGrid* grid = Child<QuestionGrid>(&review, "questionGrid");
+    QCOMPARE(grid->Count(), 190);
+    QCOMPARE(grid->NumberLabel(190)->accessibleName(), QStringLiteral("第190题 正确"));
+    QCOMPARE(grid->NumberLabel(189)->accessibleName(), QStringLiteral("第189题 错误"));
+    SaveForViewing(&review, QStringLiteral("review_long_top.png"));
+    grid->SetCurrent(190);
+    SaveForViewing(&review, QStringLiteral("review_long_bottom.png"));
 }
 
 void TestScreenReview::showsEachQuestion_data() {
@@ -254,6 +283,7 @@ void TestScreenReview::leaving() {
     QCOMPARE(values.passMark, kValues.passMark);
     QCOMPARE(values.score, kValues.score);
     QCOMPARE(values.examName, kValues.examName);
+    QCOMPARE(values.passed, kValues.passed);
     // The review empties nothing; the report does that when it is left.
     QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 5);
     QVERIFY(!m_seam->ended);

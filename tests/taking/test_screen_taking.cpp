@@ -20,10 +20,12 @@
 #include "look/showmap.h"
 #include "records/exam_sheet.h"
 #include "scoped_clock.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
 #include "taking/entry.h"
 #include "taking/question_grid.h"
+#include "taking/question_options.h"
 #include "taking/taking_screens.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -38,40 +40,13 @@ const QString kJob = QStringLiteral("科员");
 const QString kExamName = QStringLiteral("安全考试");
 const QString kWorker = QStringLiteral("职工");
 
+// The rules as shown: each "\n\r" of the text is one line break.
 const QString kRules = QStringLiteral(
     "请仔细阅读以下考试规则：\n\n"
     "1、单选题和判断题只能选一个答案，多选题必须选二个及以上答案。\n\n"
-    "2、按“开始考试”，倒计时开始。\n\r\n\r"
+    "2、按“开始考试”，倒计时开始。\n\n"
     "3、按“下一题”或“上一题”后，才能保存当前答案。\n\n"
     "4、按“交卷”并确定后考试结束，倒计时结束将自动强制交卷。");
-
-// Saves what the examinee sees when KELVO_SCREENSHOT_DIR names a folder.
-void SaveForViewing(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QCoreApplication::processEvents();
-        window->grab().save(folder + QLatin1Char('/') + name);
-    }
-}
-
-// Both windows where they stand on the screen.
-void SaveSideBySide(QWidget* window, QWidget* other, const QString& name) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QCoreApplication::processEvents();
-    const QRect first(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect second(other->mapToGlobal(QPoint(0, 0)), other->size());
-    const QRect all = first | second;
-    QImage canvas(all.size(), QImage::Format_RGB32);
-    canvas.fill(QColor(60, 70, 80));
-    QPainter painter(&canvas);
-    painter.drawPixmap(first.topLeft() - all.topLeft(), window->grab());
-    painter.drawPixmap(second.topLeft() - all.topLeft(), other->grab());
-    painter.end();
-    canvas.save(folder + QLatin1Char('/') + name);
-}
 
 // The examinee enters the exam of a paper.
 ExamTicket EnterPaper(const QString& examName, const QString& paperName,
@@ -81,7 +56,7 @@ ExamTicket EnterPaper(const QString& examName, const QString& paperName,
                                   {{examineeName, kDepartment, kJob, eid}}, QStringLiteral("30"),
                                   QStringLiteral("6"));
     ExamTicket ticket;
-    if (EnterExam(examNo, examName, examineeName, kDepartment, kJob, &ticket) !=
+    if (EnterExam(examNo, examName, examineeName, kDepartment, kJob, TestNow(), &ticket) !=
         EnterResult::Entered) {
         QTest::qFail("the exam could not be entered", __FILE__, __LINE__);
     }
@@ -222,6 +197,8 @@ private slots:
     void withoutUsableLimit();
     void pictureBesideTheQuestion();
     void longExamStaysReachable();
+    void numbersByKeyboard_data();
+    void numbersByKeyboard();
     void longOptionTextFits();
     void maximisedLayout();
 
@@ -620,38 +597,99 @@ void TestScreenTaking::submissionQuestion() {
     QCOMPARE(LastResult().GetString(QStringLiteral("考试用时")), QStringLiteral("00h01m15s"));
 }
 
+void TestScreenTaking::numbersByKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestScreenTaking::numbersByKeyboard() {
+    QFETCH(int, key);
+    Screen screen(Ticket());
+    Click(&screen.dialog, "startButton");
+    Choose(&screen.dialog, kSingleChoice, QStringLiteral("B"));
+    Click(&screen.dialog, "nextButton");
+
+    // A number cell takes the focus and says what it holds.
+    QuestionNumberLabel* first = screen.Grid()->NumberLabel(1);
+    QuestionNumberLabel* fifth = screen.Grid()->NumberLabel(5);
+    QCOMPARE(first->accessibleName(), QStringLiteral("第1题 已答"));
+    QCOMPARE(fifth->accessibleName(), QStringLiteral("第5题"));
+    QVERIFY(fifth->focusPolicy() & Qt::TabFocus);
+    screen.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen.dialog));
+    fifth->setFocus();
+    QVERIFY(fifth->hasFocus());
+    // The key moves to that question, as a click does; the screen stays.
+    QTest::keyClick(fifth, Qt::Key(key));
+    QCOMPARE(screen.dialog.CurrentNumber(), 5);
+    QCOMPARE(screen.Text("numberLabel"), QStringLiteral("5、"));
+    QVERIFY(screen.dialog.isVisible());
+    QCOMPARE(NextScreenOf(&screen.dialog).id, ScreenId::None);
+    SaveForViewing(&screen.dialog, QStringLiteral("taking_focus.png"));
+}
+
 void TestScreenTaking::submissionFaults_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("leave");  // the answer to the offer of leaving
     QTest::addColumn<bool>("ended");
 
-    QTest::newRow("result cannot be recorded") << kPersonnelDb << "delete from JoinExam"
-                                               << "交卷失败！" << false;
-    QTest::newRow("question seal broken") << kExamDb << "update question set 备注='0' where 编号=2"
-                                          << "考卷已被篡改,将退出程序！" << true;
+    const QString refuse = QStringLiteral(
+        "create trigger refuse before insert on ExamScore begin select raise(abort, 'x'); end");
+    const QString failed = QStringLiteral("交卷失败！成绩没有记录下来。");
+    const QString offer = QStringLiteral(
+        "是否不记成绩，退出本次考试？\n退出后本次考试没有您的成绩，也不算参加过，"
+        "您的答案不会保存。");
+    QTest::newRow("result cannot be recorded, the examinee stays")
+        << kPersonnelDb << refuse << QStringList{failed, offer} << false << false;
+    QTest::newRow("result cannot be recorded, the examinee leaves")
+        << kPersonnelDb << refuse << QStringList{failed, offer} << true << true;
+    QTest::newRow("participant row gone")
+        << kPersonnelDb << "delete from JoinExam" << QStringList{failed, offer} << false << false;
+    QTest::newRow("result recorded already")
+        << kPersonnelDb << "update JoinExam set 辅助码=ID+1"
+        << QStringList{QStringLiteral("交卷失败！本次考试已经有您的成绩，不能再次记录。"),
+                       QStringLiteral("是否退出本次考试？\n这次的答案不会记录成绩。")}
+        << true << true;
+    QTest::newRow("question seal broken")
+        << kExamDb << "update question set 备注='0' where 编号=2"
+        << QStringList{QStringLiteral("考卷已被篡改,将退出程序！")} << false << true;
 }
 
 void TestScreenTaking::submissionFaults() {
     QFETCH(QString, fault);
     QFETCH(QString, sql);
-    QFETCH(QString, shown);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, leave);
     QFETCH(bool, ended);
 
     Screen screen(Ticket());
     Click(&screen.dialog, "startButton");
     Choose(&screen.dialog, kSingleChoice, QStringLiteral("A"));
     QVERIFY(Exec(fault, sql));
+    m_seam->answers = {true, leave};
     Click(&screen.dialog, "submitButton");
 
-    QCOMPARE(m_seam->LastText(), shown);
+    QCOMPARE(m_seam->Texts().mid(1), shown);  // after "您确定要交卷!"
     QCOMPARE(m_seam->ended, ended);
     QCOMPARE(Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), 0);
     QCOMPARE(NextScreenOf(&screen.dialog).id, ScreenId::None);
     // A failure is no submission: the examinee is still in the exam and may
-    // try again. A broken seal ends it.
+    // try again, or leave it without a result. A broken seal ends it.
     QCOMPARE(screen.dialog.isVisible(), !ended);
     QCOMPARE(screen.dialog.IsCountdownRunning(), !ended);
+    if (leave) {
+        QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question")), 0);
+    }
+    if (sql.contains(QStringLiteral("trigger"))) {
+        // Leaving or staying, the participant row is untaken as before.
+        QCOMPARE(Count(kPersonnelDb,
+                       QStringLiteral("select count(*) from JoinExam where 辅助码 is null")),
+                 1);
+    }
 }
 
 void TestScreenTaking::reportValuesAtThePassMark_data() {
@@ -766,7 +804,7 @@ void TestScreenTaking::pictureBesideTheQuestion() {
     QVERIFY(viewer);
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->m_strPicturePath, QStringLiteral(".//QuestionMap//77.bmp"));
-    SaveSideBySide(&screen.dialog, viewer, QStringLiteral("taking_picture.png"));
+    SaveForViewing(&screen.dialog, QStringLiteral("taking_picture.png"), viewer);
 
     // A missing file: the question without picture and a notice.
     Click(&screen.dialog, "nextButton");
@@ -884,6 +922,17 @@ void TestScreenTaking::maximisedLayout() {
     };
     QCOMPARE(submit->geometry(), scaled(submitDesign));
     QCOMPARE(stem->geometry(), scaled(stemDesign));
+    // The options scale with the rest, within a pixel of rounding.
+    QWidget* option = Child<QWidget>(&screen.dialog, "optionARadio");
+    const QRect optionOnScreen(option->mapTo(&screen.dialog, QPoint(0, 0)), option->size());
+    const QRect optionDesign = scaled(QRect(380, 296, 436, 48));
+    QVERIFY2((optionOnScreen.topLeft() - optionDesign.topLeft()).manhattanLength() <= 2 &&
+                 qAbs(optionOnScreen.width() - optionDesign.width()) <= 2,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(optionOnScreen.x())
+                            .arg(optionOnScreen.y())
+                            .arg(optionOnScreen.width())
+                            .arg(optionOnScreen.height())));
     // The grid stays where it is and ends above the watermark.
     QuestionGrid* grid = screen.Grid();
     QCOMPARE(grid->pos(), QPoint(20, 60));

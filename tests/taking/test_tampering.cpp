@@ -94,7 +94,8 @@ void TestTampering::brokenSealStops() {
                                   {{kName, kDepartment, kJob, eid}});
     ExamTicket ticket;
     if (verifier == Grade) {
-        QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, &ticket),
+        QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, TestNow(),
+                           &ticket),
                  EnterResult::Entered);
     }
     QVERIFY(Exec(file, breakSql));
@@ -109,9 +110,9 @@ void TestTampering::brokenSealStops() {
             break;
         }
         case Enter:
-            QCOMPARE(
-                EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, &ticket),
-                EnterResult::Stopped);
+            QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob,
+                               TestNow(), &ticket),
+                     EnterResult::Stopped);
             break;
         case Grade:
             QVERIFY(GradeAndRecord(*fixtures::Open(kExamDb), ticket, 100, TestNow()).stopped);
