@@ -11,7 +11,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsqlcipher-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
+    libsqlcipher-dev libssl-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
 )

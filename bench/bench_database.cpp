@@ -1,10 +1,13 @@
-// Inserts 100,000 bank questions through CADOConn in one transaction and reads
-// them back with one snapshot query, beside the raw SQLCipher figures for the
-// same rows.
+// The wrapper against the bare engine: bank questions inserted through
+// CADOConn in one transaction and read back with one snapshot query, beside
+// the same rows written and read on the raw SQLCipher handle (the physical
+// limit), at 1,000, 10,000 and 100,000 rows; medians of alternating runs.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,12 +16,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
-#include "data/schema.h"
 #include "data/database_key.h"
+#include "data/schema.h"
 
 namespace {
 
-constexpr int kRows = 100000;
 const char* const kInsertSql =
     "insert into question (编号, 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -27,10 +29,10 @@ struct Row {
     std::string stem, a, b, c, d;
 };
 
-std::vector<Row> MakeRows() {
+std::vector<Row> MakeRows(int count) {
     std::vector<Row> rows;
-    rows.reserve(kRows);
-    for (int i = 0; i < kRows; ++i) {
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         rows.push_back({"第" + n + "题：下列关于安全生产的说法中，哪一项是正确的？", "选项甲" + n,
                         "选项乙" + n, "选项丙" + n, "选项丁" + n});
@@ -46,7 +48,7 @@ double Wrapped(const QString& path, const std::vector<Row>& rows, double* readMs
     {
         CTransaction transaction(conn);
         const QString sql = QString::fromUtf8(kInsertSql);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
             const Row& r = rows[i];
             conn.Execute(sql, {i + 1, QStringLiteral("安全"), QStringLiteral("单选题"),
                                QString::fromStdString(r.stem), QStringLiteral("A"),
@@ -64,7 +66,7 @@ double Wrapped(const QString& path, const std::vector<Row>& rows, double* readMs
         sum += rs.GetString(QStringLiteral("题干")).size();
     }
     *readMs = timer.nsecsElapsed() / 1e6;
-    if (rs.GetRecordCount() != kRows || sum == 0) {
+    if (rs.GetRecordCount() != static_cast<int>(rows.size()) || sum == 0) {
         std::fprintf(stderr, "wrapped read saw %d rows\n", rs.GetRecordCount());
     }
     return insertMs;
@@ -84,7 +86,7 @@ double Raw(const QString& path, const std::vector<Row>& rows, double* readMs) {
         sqlite3_bind_text(stmt, slot, value.data(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT);
     };
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const Row& r = rows[i];
         sqlite3_bind_int(stmt, 1, i + 1);
         text(2, "安全");
@@ -122,27 +124,43 @@ double Raw(const QString& path, const std::vector<Row>& rows, double* readMs) {
     return insertMs;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString wrappedPath = dir.filePath(QStringLiteral("wrapped.mdb"));
-    const QString rawPath = dir.filePath(QStringLiteral("raw.mdb"));
-    QString error;
-    if (!CreateDatabaseFile(wrappedPath, DatabaseFile::Questions, &error) ||
-        !CreateDatabaseFile(rawPath, DatabaseFile::Questions, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    std::printf("\nthe wrapper (CADOConn) against the bare engine\n");
+    std::printf("%-34s %10s %12s %12s %7s\n", "", "rows", "Kelvo", "limit", "ratio");
+    int file = 0;
+    for (const int count : {1000, 10000, 100000}) {
+        const std::vector<Row> rows = MakeRows(count);
+        std::vector<double> insert[2], read[2];
+        for (int run = 0; run < 5; ++run) {
+            for (int side : {run % 2, 1 - run % 2}) {
+                const QString path = dir.filePath(QStringLiteral("f%1.mdb").arg(++file));
+                QString error;
+                if (!CreateDatabaseFile(path, DatabaseFile::Questions, &error)) {
+                    std::fprintf(stderr, "%s\n", qPrintable(error));
+                    return 1;
+                }
+                double readMs = 0;
+                insert[side].push_back(side == 0 ? Wrapped(path, rows, &readMs)
+                                                 : Raw(path, rows, &readMs));
+                read[side].push_back(readMs);
+                QFile::remove(path);
+            }
+        }
+        const double ki = Median(insert[0]), li = Median(insert[1]);
+        const double kr = Median(read[0]), lr = Median(read[1]);
+        std::printf("%-34s %10d %9.2f ms %9.2f ms %6.2fx\n", "insert in one transaction", count, ki,
+                    li, ki / li);
+        std::printf("%-34s %10d %9.2f ms %9.2f ms %6.2fx\n", "read back with one snapshot query",
+                    count, kr, lr, kr / lr);
     }
-    const std::vector<Row> rows = MakeRows();
-    double wrappedRead = 0, rawRead = 0;
-    const double rawInsert = Raw(rawPath, rows, &rawRead);
-    const double wrappedInsert = Wrapped(wrappedPath, rows, &wrappedRead);
-    std::printf("%-42s %10s %10s %7s\n", "100,000 bank questions", "CADOConn", "raw", "ratio");
-    std::printf("%-42s %8.1f ms %7.1f ms %6.2fx\n", "insert in one transaction", wrappedInsert,
-                rawInsert, wrappedInsert / rawInsert);
-    std::printf("%-42s %8.1f ms %7.1f ms %6.2fx\n", "read back with one snapshot query",
-                wrappedRead, rawRead, wrappedRead / rawRead);
     return 0;
 }

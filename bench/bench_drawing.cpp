@@ -1,13 +1,13 @@
-// Entering an exam whose paper draws 190 questions: from a bank of 100,000
-// questions, and from a bank that holds only the rows the paper can match
-// (about 10,000). The cost follows the matching rows, not the bank. Each is
-// shown beside the raw engine doing the same reads and writes.
+// Entering an exam whose paper draws 190 questions against its physical
+// limit, from banks of 2,000, 20,000 and 200,000 questions of which the same
+// 1,750 match the paper: the cost must follow the matching rows, not the bank.
 
 #include <QCoreApplication>
 #include <unordered_map>
 
 #include "bench_support.h"
 #include "data/adoconn.h"
+#include "data/clock.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -36,7 +36,7 @@ struct Pair {
 };
 const Pair kPaper[] = {{0, 0, 1, 30}, {0, 0, 0, 40}, {0, 1, 0, 30}, {1, 0, 0, 30},
                        {1, 1, 1, 20}, {2, 0, 2, 20}, {2, 2, 0, 20}};
-constexpr int kPerPair = 1400;  // matching rows of each pair: 9,800 in all
+constexpr int kPerPair = 250;  // matching rows of each pair: 1,750 in all
 
 bool IsPaperCombo(int type, int object, int level) {
     for (const Pair& p : kPaper) {
@@ -128,191 +128,107 @@ qint64 GenerateExam() {
 
 const QString kBankColumns = QStringLiteral("科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片");
 
-// Entering on the raw engine: the same statements, checks and writes.
-int RawEnter(qint64 examNo) {
+// The physical limit of entering: the arrangement and participant row read
+// and their seals checked, the paper row read and its seal checked, then in
+// one transaction on exam.mdb the two work tables emptied, the matching ids
+// of each pair read, the drawn rows read by id and written to the question
+// table with their answer codes and seals, numbered as they are written.
+int LimitEnter(qint64 examNo) {
+    static bench::SealHasher hasher;
     QString paperName;
     {
         bench::RawDb personnel(kPersonnelDb);
-        bench::Stmt any(personnel.Handle(), QStringLiteral("select count(*) from ExamArrange"));
-        any.Step();
         bench::Stmt exam(personnel.Handle(),
-                         QStringLiteral("select 试卷名称, 考试时限, 合格分数 from ExamArrange "
-                                        "where 考试名称=? order by 考试号"));
-        exam.Bind(1, QStringLiteral("大考"));
-        while (exam.Step()) {
-            paperName = exam.Text(0);
+                         QStringLiteral("select 考试名称, 开始时间, 结束时间, 时效, 备注, 试卷名称 "
+                                        "from ExamArrange where 考试号=?"));
+        exam.Bind(1, examNo).Step();
+        if (!hasher.Matches(exam.Text(0) + exam.Text(1) + exam.Text(2) + exam.Text(3), exam.Raw(4),
+                            exam.Bytes(4))) {
+            return -1;
         }
+        paperName = exam.Text(5);
         bench::Stmt who(personnel.Handle(),
-                        QStringLiteral("select ID, 编号 from JoinExam where 姓名=? and 部门=? and "
-                                       "职务=? and 考试号=%1 order by ID limit 1")
-                            .arg(examNo));
-        who.Bind(1, kName).Bind(2, kDepartment).Bind(3, kJob).Step();
+                        QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam "
+                                       "where 姓名=? and 部门=? and 职务=? and 考试号=? limit 1"));
+        who.Bind(1, kName).Bind(2, kDepartment).Bind(3, kJob).Bind(4, examNo).Step();
+        if (!hasher.Matches(who.Text(0) + QString::number(who.Int(1)) + QString::number(who.Int(2)),
+                            who.Raw(4), who.Bytes(4))) {
+            return -1;
+        }
     }
     bench::RawDb bank(kQuestionsDb);
     QString rules[3];
     double points[3];
     {
         bench::Stmt paper(bank.Handle(),
-                          QStringLiteral("select * from exampaper where 名称=? order by rowid"));
+                          QStringLiteral("select 名称, 科目选项, 单选题, 单选分值, 判断题, "
+                                         "判断分值, 多选题, 多选分值, 科目, 总题数, 满分, "
+                                         "创建时间, 备注 from exampaper where 名称=?"));
         paper.Bind(1, paperName).Step();
-        // Columns: 编号 名称 科目 科目选项 单选题 单选分值 判断题 判断分值 多选题 多选分值
-        // … 总题数 (16) 满分 (17) 创建时间 (18) 备注 (19).
-        PaperSealFields f{paper.Text(1), paper.Text(3),  paper.Text(4),  paper.Text(5),
-                          paper.Text(6), paper.Text(7),  paper.Text(8),  paper.Text(9),
-                          paper.Text(2), paper.Text(16), paper.Text(17), paper.Text(18)};
-        if (PaperSeal(f) != paper.Text(19)) {
+        QString sealed;
+        for (int c = 0; c < 12; ++c) {
+            sealed += paper.Text(c);
+        }
+        if (!hasher.Matches(sealed, paper.Raw(12), paper.Bytes(12))) {
             return -1;
         }
         for (int t = 0; t < 3; ++t) {
-            rules[t] = paper.Text(4 + 2 * t);
-            points[t] = paper.Text(5 + 2 * t).toDouble();
+            rules[t] = paper.Text(2 + 2 * t);
+            points[t] = paper.Text(3 + 2 * t).toDouble();
         }
     }
     bench::RawDb exam(kExamDb);
-    exam.Exec(QStringLiteral("begin immediate; delete from interim; delete from question; commit"));
-    bench::Stmt insert(exam.Handle(),
-                       QStringLiteral("insert into interim (") + kBankColumns +
-                           QStringLiteral(", 分值) values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-    const QString where = QStringLiteral("题型=? and 对象=? and 难度=? and 科目=?");
+    exam.Exec(QStringLiteral("begin immediate; delete from interim; delete from question"));
+    bench::Stmt add(
+        exam.Handle(),
+        QStringLiteral("insert into question (编号, 科目, 题型, 题干, A, B, C, D, 难度, "
+                       "对象, 分值, 图片, 编码号, 备注) "
+                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    bench::Stmt ids(bank.Handle(), QStringLiteral("select ID from question where 题型=? and "
+                                                  "对象=? and 难度=? and 科目=?"));
+    int built = 0;
     for (int t = 0; t < 3; ++t) {
+        std::vector<qint64> drawn;
         for (const RuleEntry& entry : ParseRuleString(rules[t]).entries) {
             for (const RulePair& pair : entry.pairs) {
-                bench::Stmt count(bank.Handle(),
-                                  QStringLiteral("select count(*) from question where ") + where);
-                count.Bind(1, kTypes[t])
-                    .Bind(2, entry.object)
-                    .Bind(3, pair.difficulty)
-                    .Bind(4, kSubject);
-                count.Step();
-                if (count.Int(0) < pair.count) {
-                    return -1;
-                }
-            }
-            exam.Exec(QStringLiteral("begin immediate"));
-            for (const RulePair& pair : entry.pairs) {
-                bench::Stmt ids(bank.Handle(), QStringLiteral("select ID from question where ") +
-                                                   where + QStringLiteral(" order by ID"));
-                ids.Bind(1, kTypes[t])
-                    .Bind(2, entry.object)
-                    .Bind(3, pair.difficulty)
-                    .Bind(4, kSubject);
+                ids.Bind(1, kTypes[t]).Bind(2, entry.object).Bind(3, pair.difficulty);
+                ids.Bind(4, kSubject);
                 std::vector<qint64> all;
                 while (ids.Step()) {
                     all.push_back(ids.Int(0));
                 }
-                QStringList chosen;
-                std::vector<qint64> order;
+                ids.Reset();
+                if (static_cast<int>(all.size()) < pair.count) {
+                    return -1;
+                }
                 for (int p : RandomDistinctIndices(static_cast<int>(all.size()), pair.count)) {
-                    chosen << QString::number(all[p]);
-                    order.push_back(all[p]);
-                }
-                bench::Stmt rows(bank.Handle(), QStringLiteral("select ID, ") + kBankColumns +
-                                                    QStringLiteral(" from question where ID in (") +
-                                                    chosen.join(QLatin1Char(',')) +
-                                                    QLatin1Char(')'));
-                std::unordered_map<qint64, QVariantList> byId;
-                while (rows.Step()) {
-                    QVariantList values;
-                    for (int c = 1; c <= 11; ++c) {
-                        values << rows.Value(c);
-                    }
-                    byId.emplace(rows.Int(0), values);
-                }
-                for (qint64 id : order) {
-                    const QVariantList& values = byId.at(id);
-                    for (int c = 0; c < 11; ++c) {
-                        insert.Bind(c + 1, values[c]);
-                    }
-                    insert.Bind(12, points[t]);
-                    insert.Run();
+                    drawn.push_back(all[p]);
                 }
             }
-            exam.Exec(QStringLiteral("commit"));
         }
-    }
-    // The build: grouped by type, shuffled, coded, sealed, numbered.
-    exam.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt add(
-        exam.Handle(),
-        QStringLiteral("insert into question (科目, 题型, 题干, A, B, C, D, 难度, 对象, "
-                       "分值, 图片, 编码号, 备注) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    int built = 0;
-    for (const QString& type : kTypes) {
-        bench::Stmt rows(
-            exam.Handle(),
-            QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, "
-                           "分值 from interim where 题型=? order by rowid"));
-        rows.Bind(1, type);
-        std::vector<QVariantList> all;
+        // The drawn rows of the type in a random order.
+        QStringList idTexts;
+        for (int p : RandomPermutation(static_cast<int>(drawn.size()))) {
+            idTexts << QString::number(drawn[p]);
+        }
+        bench::Stmt rows(bank.Handle(),
+                         QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, "
+                                        "难度, 对象, 图片 from question where ID in (") +
+                             idTexts.join(QLatin1Char(',')) + QLatin1Char(')'));
         while (rows.Step()) {
-            QVariantList values;
-            for (int c = 0; c < 12; ++c) {
-                values << rows.Value(c);
+            const QString code = EncodeAnswer(rows.Text(3));
+            add.Bind(1, ++built);
+            const int columns[9] = {0, 1, 2, 4, 5, 6, 7, 8, 9};
+            for (int c = 0; c < 9; ++c) {
+                add.Bind(c + 2, rows.Value(columns[c]));
             }
-            all.push_back(values);
-        }
-        for (int p : RandomPermutation(static_cast<int>(all.size()))) {
-            const QVariantList& r = all[p];
-            const QString code = EncodeAnswer(r[3].toString());
-            const int columns[11] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 11, 10};
-            for (int c = 0; c < 11; ++c) {
-                add.Bind(c + 1, r[columns[c]]);
-            }
-            add.Bind(12, code).Bind(13, QuestionSeal(r[11].toDouble(), code));
+            add.Bind(11, points[t]).Bind(12, rows.Value(10)).Bind(13, code);
+            add.Bind(14, QString::fromLatin1(hasher.Hex(PlainNumberText(points[t]) + code)));
             add.Run();
-            ++built;
         }
     }
-    exam.Exec(QStringLiteral(
-        "update question set 编号=(select count(*) from question q where q.rowid<=question.rowid); "
-        "delete from interim; commit"));
+    exam.Exec(QStringLiteral("commit"));
     return built;
-}
-
-struct Figures {
-    double kelvo = 0;
-    double raw = 0;
-    double kelvoOpen = 0;
-    double rawOpen = 0;
-    int questions = 0;
-};
-
-Figures Measure(int otherRows) {
-    bench::Installation installation;
-    GenerateBank(otherRows);
-    const qint64 examNo = GenerateExam();
-    Figures figures;
-    figures.kelvo = bench::BestMs(15, [&] {
-        ExamTicket ticket;
-        if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, &ticket) !=
-            EnterResult::Entered) {
-            std::exit(1);
-        }
-    });
-    {
-        CADOConn exam;
-        exam.Connect(kExamDb);
-        figures.questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
-    }
-    int rawQuestions = 0;
-    figures.raw = bench::BestMs(15, [&] { rawQuestions = RawEnter(examNo); });
-    if (rawQuestions != figures.questions) {
-        std::fprintf(stderr, "raw built %d questions, Kelvo %d\n", rawQuestions, figures.questions);
-        std::exit(1);
-    }
-    // Entering opens personnel.mdb, questions.mdb and exam.mdb once each.
-    figures.kelvoOpen = bench::BestMs(15, [] {
-        for (const QString& file : {kPersonnelDb, kQuestionsDb, kExamDb}) {
-            CADOConn conn;
-            conn.Connect(file);
-        }
-    });
-    figures.rawOpen = bench::BestMs(15, [] {
-        for (const QString& file : {kPersonnelDb, kQuestionsDb, kExamDb}) {
-            bench::RawDb db(file);
-        }
-    });
-    return figures;
 }
 
 }  // namespace
@@ -320,13 +236,34 @@ Figures Measure(int otherRows) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int paperRows = kPerPair * static_cast<int>(std::size(kPaper));
-    const Figures large = Measure(100000 - paperRows);
-    const Figures small = Measure(0);
-    bench::PrintHeader("entering an exam: 190 questions drawn and built");
-    bench::PrintRow("opening and keying the three files", large.kelvoOpen, large.rawOpen);
-    bench::PrintRow("bank of 100,000 questions", large.kelvo, large.raw);
-    const QString smallLabel = QStringLiteral("bank of only the %1 matching rows").arg(paperRows);
-    bench::PrintRow(qPrintable(smallLabel), small.kelvo, small.raw);
-    std::printf("questions in the exam: %d\n", large.questions);
+    bench::PrintHeader(
+        "entering an exam: 190 questions drawn and built (matching rows stay at 1,750)",
+        "questions in the bank");
+    for (const int total : {2000, 20000, 200000}) {
+        bench::Installation installation;
+        GenerateBank(total - paperRows);
+        const qint64 examNo = GenerateExam();
+        int questions = 0;
+        int limitQuestions = 0;
+        const bench::Figures figures = bench::MedianAlternating(
+            total >= 200000 ? 9 : 15,
+            [&] {
+                ExamTicket ticket;
+                if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, Now(),
+                              &ticket) != EnterResult::Entered) {
+                    std::exit(1);
+                }
+                CADOConn exam;
+                exam.Connect(kExamDb);
+                questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
+            },
+            [&] { limitQuestions = LimitEnter(examNo); });
+        bench::PrintRow(qPrintable(QStringLiteral("%1 questions in the exam").arg(questions)),
+                        total, figures);
+        if (questions != limitQuestions) {
+            std::fprintf(stderr, "the limit built %d questions\n", limitQuestions);
+            return 1;
+        }
+    }
     return 0;
 }

@@ -1,6 +1,9 @@
-// Grading an exam of 190 questions and recording the result, with 10,000
-// participant rows, 1,000 exams and 100,000 results already in personnel.mdb,
-// beside the raw engine doing the same reads and writes.
+// Grading an exam of 190 questions and recording the result against its
+// physical limit, with 1,000, 10,000 and 100,000 results (and as many
+// participant rows) already on file. The limit reads the 190 questions and
+// checks their seals, reads the participant row, and in one transaction
+// writes the taken mark, the result row with its pass code and seal in one
+// insert, and the renewed count code: the cost must not follow the history.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,15 +14,13 @@
 #include "data/seals.h"
 #include "records/exam_rows.h"
 #include "records/exam_sheet.h"
+#include "records/vocabulary.h"
 #include "taking/grading.h"
 
 namespace {
 
-constexpr int kExams = 1000;
 constexpr int kPerExam = 10;
-constexpr int kResults = 100000;
 constexpr int kQuestions = 190;
-constexpr int kRuns = 15;
 const QString kStart = QStringLiteral("2030/04/01 08:00");
 const QString kEnd = QStringLiteral("2030/12/31 18:00");
 const QString kDepartment = QStringLiteral("教务处");
@@ -32,12 +33,12 @@ QString PersonName(int e, int k) {
     return QStringLiteral("考生%1-%2").arg(e).arg(k);
 }
 
-void GeneratePersonnel() {
+void GeneratePersonnel(int exams, int results) {
     CADOConn conn;
     conn.Connect(kPersonnelDb);
     CTransaction transaction(conn);
     int number = 1;
-    for (int e = 0; e < kExams; ++e) {
+    for (int e = 0; e < exams; ++e) {
         const qint64 examNo = conn.Insert(
             QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, 开始时间, 结束时间, "
                            "考试时限, 合格分数, 保存码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -53,9 +54,9 @@ void GeneratePersonnel() {
         "insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, 考试名称, 试卷名, 组卷时间, "
         "考试时间, 考试用时, 判断码, 数字码, \"32位码\", eid) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (int i = 0; i < kResults; ++i) {
-        conn.Execute(sql, {i + 1, PersonName(i % kExams, 0), kDepartment, kJob, 1 + i % kExams,
-                           ExamName(i % kExams), QStringLiteral("试卷"),
+    for (int i = 0; i < results; ++i) {
+        conn.Execute(sql, {i + 1, PersonName(i % exams, 0), kDepartment, kJob, 1 + i % exams,
+                           ExamName(i % exams), QStringLiteral("试卷"),
                            QStringLiteral("2030/04/28 09:15:00"),
                            QStringLiteral("2030/04/30  10:00:00"), QStringLiteral("00h20m00s"),
                            CodedScore(150), PassCode(i + 1, false), MD5Hex(QString::number(i)), 1});
@@ -112,16 +113,17 @@ ExamTicket TicketOf(int exam, int k) {
     return ticket;
 }
 
-// The same reads, checks and writes on the raw engine.
-double RawGrade(const ExamTicket& ticket, const QDateTime& now) {
+// The physical limit of grading and recording.
+double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
+    static bench::SealHasher hasher;
     double score = 0;
     {
         bench::RawDb exam(kExamDb);
         bench::Stmt rows(exam.Handle(), QStringLiteral("select 分值, 编码号, 备注, 答题 from "
-                                                       "question order by rowid"));
-        std::vector<std::pair<double, QString>> right;
+                                                       "question"));
         while (rows.Step()) {
-            if (QuestionSeal(rows.Double(0), rows.Text(1)) != rows.Text(2)) {
+            if (!hasher.Matches(PlainNumberText(rows.Double(0)) + rows.Text(1), rows.Raw(2),
+                                rows.Bytes(2))) {
                 return -1;
             }
             if (!rows.IsNull(3) && rows.Text(3) == DecodeAnswer(rows.Text(1))) {
@@ -129,70 +131,66 @@ double RawGrade(const ExamTicket& ticket, const QDateTime& now) {
             }
         }
     }
-    const QString examTime = now.toString(QStringLiteral("yyyy/MM/dd  HH:mm:ss"));
+    const QString examTime = ResultTimeText(now);
     const QString used = TimeUsedText(600);
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt who(db.Handle(), QStringLiteral("select ID, 姓名, 部门, 职务, 考试号, eid, 数字码 "
-                                                "from JoinExam where ID=%1")
-                                     .arg(ticket.participantId));
-    who.Step();
-    const qint64 id = who.Int(0);
-    const QString name = who.Text(1);
-    const qint64 examNo = who.Int(4);
+    bench::Stmt who(db.Handle(), QStringLiteral("select 姓名, 部门, 职务, 考试号, eid, 数字码 "
+                                                "from JoinExam where ID=?"));
+    who.Bind(1, ticket.participantId).Step();
+    const qint64 id = ticket.participantId;
+    const QString name = who.Text(0);
+    const qint64 examNo = who.Int(3);
     const qint64 mark = TakenMark(id);
     bench::Stmt taken(db.Handle(),
-                      QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=%1").arg(id));
+                      QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=?"));
     taken.Bind(1, mark)
-        .Bind(2, ParticipantSeal(name, examNo, who.Int(6), QString::number(mark)))
+        .Bind(2,
+              QString::fromLatin1(hasher.Hex(name + QString::number(examNo) +
+                                             QString::number(who.Int(5)) + QString::number(mark))))
+        .Bind(3, id)
         .Run();
     bench::Stmt last(db.Handle(),
-                     QStringLiteral("select 编号 from ExamScore order by rowid desc limit 1"));
+                     QStringLiteral("select max(ID), (select 编号 from ExamScore order by rowid "
+                                    "desc limit 1) from ExamScore"));
     last.Step();
+    const qint64 resultId = last.Int(0) + 1;
     const QString coded = CodedScore(score);
-    bench::Stmt add(db.Handle(),
-                    QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, eid, "
-                                   "试卷名, 判断码, 考试名称, 考试用时, 考试时间, 组卷时间) values "
-                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    add.Bind(1, last.Int(0) + 1)
-        .Bind(2, name)
-        .Bind(3, who.Text(2))
-        .Bind(4, who.Text(3))
-        .Bind(5, examNo)
-        .Bind(6, who.Int(5))
-        .Bind(7, ticket.paperName)
-        .Bind(8, coded)
-        .Bind(9, ticket.examName)
-        .Bind(10, used)
-        .Bind(11, examTime)
-        .Bind(12, ticket.paperTime)
-        .Run();
-    const qint64 resultId = db.LastId();
     const qint64 passCode = PassCode(resultId, score >= ticket.passMark);
-    bench::Stmt pass(db.Handle(),
-                     QStringLiteral("update ExamScore set 数字码=? where ID=%1").arg(resultId));
-    pass.Bind(1, passCode).Run();
-    ResultSealFields f{coded,
-                       name,
-                       resultId,
-                       who.Text(2),
-                       who.Text(3),
-                       ticket.paperName,
-                       ticket.paperTime,
-                       ticket.examName,
-                       examTime,
-                       used,
-                       passCode};
-    bench::Stmt seal(db.Handle(),
-                     QStringLiteral("update ExamScore set \"32位码\"=? where ID=%1").arg(resultId));
-    seal.Bind(1, ResultSeal(f)).Run();
-    bench::Stmt count(db.Handle(), QStringLiteral("select count(*) from JoinExam where 考试号=%1 "
-                                                  "and 辅助码 is not null")
-                                       .arg(examNo));
-    count.Step();
-    bench::Stmt code(db.Handle(),
-                     QStringLiteral("update ExamArrange set 保存码=? where 考试号=%1").arg(examNo));
-    code.Bind(1, CountCode(ticket.examName, count.Int(0))).Run();
+    const QString seal = QString::fromLatin1(hasher.Hex(
+        QLatin1String(kelvo_build::kResultPrefix) + coded + name + QString::number(resultId) +
+        who.Text(1) + who.Text(2) + ticket.paperName + ticket.paperTime + ticket.examName +
+        examTime + used + QString::number(passCode)));
+    bench::Stmt add(
+        db.Handle(),
+        QStringLiteral("insert into ExamScore (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
+                       "试卷名, 判断码, 考试名称, 考试用时, 考试时间, 组卷时间, 数字码, "
+                       "\"32位码\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    add.Bind(1, resultId)
+        .Bind(2, last.Int(1) + 1)
+        .Bind(3, name)
+        .Bind(4, who.Text(1))
+        .Bind(5, who.Text(2))
+        .Bind(6, examNo)
+        .Bind(7, who.Int(4))
+        .Bind(8, ticket.paperName)
+        .Bind(9, coded)
+        .Bind(10, ticket.examName)
+        .Bind(11, used)
+        .Bind(12, examTime)
+        .Bind(13, ticket.paperTime)
+        .Bind(14, passCode)
+        .Bind(15, seal)
+        .Run();
+    bench::Stmt count(db.Handle(), QStringLiteral("select count(*) from JoinExam where 考试号=? "
+                                                  "and 辅助码 is not null"));
+    count.Bind(1, examNo).Step();
+    bench::Stmt code(db.Handle(), QStringLiteral("update ExamArrange set 保存码=? where 考试号=?"));
+    code.Bind(1, QString::fromLatin1(hasher.Hex(ticket.examName +
+                                                QLatin1String(kelvo_build::kCountText) +
+                                                QString::number(count.Int(0)))))
+        .Bind(2, examNo)
+        .Run();
     db.Exec(QStringLiteral("commit"));
     return score;
 }
@@ -201,55 +199,42 @@ double RawGrade(const ExamTicket& ticket, const QDateTime& now) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    bench::Installation installation;
-    GeneratePersonnel();
-    GenerateSheet();
     const QDateTime now(QDate(2030, 5, 1), QTime(10, 30));
-
-    // Every run records a different participant.
-    int run = 0;
-    double score = 0;
-    ExamTicket next;
-    const double kelvo = bench::BestMs(
-        kRuns,
-        [&] {
-            // Submitting opens exam.mdb once, as the screen does.
-            CADOConn exam;
-            if (!exam.Connect(kExamDb)) {
-                std::exit(1);
-            }
-            const GradeOutcome outcome = GradeAndRecord(exam, next, 600, now);
-            if (outcome.failed || outcome.stopped) {
-                std::exit(1);
-            }
-            score = outcome.score;
-        },
-        [&] {
-            next = TicketOf(400 + run / kPerExam, run % kPerExam);
-            ++run;
-        });
-    double rawScore = 0;
-    const double raw = bench::BestMs(
-        kRuns, [&] { rawScore = RawGrade(next, now); },
-        [&] {
-            next = TicketOf(700 + run / kPerExam, run % kPerExam);
-            ++run;
-        });
-    const double kelvoOpen = bench::BestMs(kRuns, [] {
-        for (const QString& file : {kExamDb, kPersonnelDb}) {
-            CADOConn conn;
-            conn.Connect(file);
+    bench::PrintHeader("grading 190 questions and recording the result", "results on file");
+    for (const int results : {1000, 10000, 100000}) {
+        bench::Installation installation;
+        const int exams = results / kPerExam;
+        GeneratePersonnel(exams, results);
+        GenerateSheet();
+        // Every run records another participant, alternating between the two.
+        int run = 0;
+        double score = 0;
+        double limitScore = 0;
+        ExamTicket next;
+        const bench::Figures figures = bench::MedianAlternating(
+            15,
+            [&] {
+                // Submitting opens exam.mdb once, as the screen does.
+                CADOConn exam;
+                if (!exam.Connect(kExamDb)) {
+                    std::exit(1);
+                }
+                const GradeOutcome outcome = GradeAndRecord(exam, next, 600, now);
+                if (outcome.failed || outcome.stopped) {
+                    std::exit(1);
+                }
+                score = outcome.score;
+            },
+            [&] { limitScore = LimitGrade(next, now); },
+            [&] {
+                next = TicketOf(exams / 2 + run / kPerExam, run % kPerExam);
+                ++run;
+            });
+        bench::PrintRow("verify, grade and record", results, figures);
+        if (score != limitScore) {
+            std::fprintf(stderr, "score %.1f, the limit's %.1f\n", score, limitScore);
+            return 1;
         }
-    });
-    const double rawOpen = bench::BestMs(kRuns, [] {
-        for (const QString& file : {kExamDb, kPersonnelDb}) {
-            bench::RawDb db(file);
-        }
-    });
-
-    bench::PrintHeader("grading 190 questions (100,000 results on file)");
-    bench::PrintRow("opening and keying exam.mdb and personnel.mdb", kelvoOpen, rawOpen);
-    bench::PrintRow("verify, grade and record in one transaction", kelvo, raw);
-    std::printf("score %.1f (raw %.1f)\n", score, rawScore);
-    return score == rawScore ? 0 : 1;
+    }
+    return 0;
 }

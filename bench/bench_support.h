@@ -1,24 +1,28 @@
 #pragma once
 
 // Shared pieces of the exam-road benchmarks: a temporary installation as the
-// working folder, a thin raw SQLCipher handle for the engine's own figures,
-// and timing.
+// working folder, a thin raw SQLCipher handle for the physical limit (the
+// bare engine reading only the rows an operation must read, and computing
+// only the seals it must compute), and timing by medians of alternating runs.
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include "installation.h"
 #include "data/database_key.h"
+#include "installation.h"
 #include "kelvo_build_settings.h"
 
 namespace bench {
@@ -84,6 +88,8 @@ public:
     bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     qint64 Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
     double Double(int column) const { return sqlite3_column_double(m_stmt, column); }
+    const unsigned char* Raw(int column) const { return sqlite3_column_text(m_stmt, column); }
+    int Bytes(int column) const { return sqlite3_column_bytes(m_stmt, column); }
     QString Text(int column) const {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
                                  sqlite3_column_bytes(m_stmt, column));
@@ -134,29 +140,82 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// The best of several runs, in milliseconds: on a shared machine the fastest
-// run is the one least disturbed by others. `prepare` runs untimed first.
-inline double BestMs(int runs, const std::function<void()>& work,
-                     const std::function<void()>& prepare = {}) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+// The MD5 of a text's GB18030 bytes as upper-case hexadecimal, with one
+// encoder and one hash object reused: what the limit pays for a seal.
+class SealHasher {
+public:
+    QByteArray Hex(const QString& text) {
+        m_md5.reset();
+        const QByteArray bytes = m_encoder.encode(text);
+        m_md5.addData(bytes);
+        return m_md5.result().toHex().toUpper();
+    }
+    // Compares with a stored seal as the engine hands it out.
+    bool Matches(const QString& text, const unsigned char* stored, int bytes) {
+        const QByteArray hex = Hex(text);
+        return hex.size() == bytes && std::memcmp(hex.constData(), stored, bytes) == 0;
+    }
+
+private:
+    QStringEncoder m_encoder{"GB18030"};
+    QCryptographicHash m_md5{QCryptographicHash::Md5};
+};
+
+// Kelvo's figure and the physical limit of the same operation, in
+// milliseconds: the medians of runs that alternate between the two (K L L K
+// K L …), so neither side always meets the warm process or the other
+// engineers' load. `prepare` runs untimed before every run of either side.
+struct Figures {
+    double kelvo = 0;
+    double limit = 0;
+    double Ratio() const { return limit > 0 ? kelvo / limit : 0; }
+};
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+inline double TimeMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+inline Figures MedianAlternating(int rounds, const std::function<void()>& kelvo,
+                                 const std::function<void()>& limit,
+                                 const std::function<void()>& prepare = {}) {
+    std::vector<double> kelvoTimes;
+    std::vector<double> limitTimes;
+    const auto run = [&](bool kelvoSide) {
         if (prepare) {
             prepare();
         }
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        (kelvoSide ? kelvoTimes : limitTimes).push_back(TimeMs(kelvoSide ? kelvo : limit));
+    };
+    for (int i = 0; i < rounds; ++i) {
+        const bool kelvoFirst = i % 2 == 0;
+        run(kelvoFirst);
+        run(!kelvoFirst);
     }
-    return *std::min_element(times.begin(), times.end());
+    return {Median(kelvoTimes), Median(limitTimes)};
 }
 
-inline void PrintHeader(const char* title) {
-    std::printf("%-52s %10s %10s %7s\n", title, "Kelvo", "raw", "ratio");
+inline void PrintHeader(const char* title, const char* sizeColumn = "size") {
+    std::printf("\n%s\n", title);
+    std::printf("%-44s %12s %12s %12s %7s\n", sizeColumn, "", "Kelvo", "limit", "ratio");
 }
 
-inline void PrintRow(const char* label, double kelvo, double raw) {
-    std::printf("%-52s %7.1f ms %7.1f ms %6.2fx\n", label, kelvo, raw, kelvo / raw);
+inline void PrintRow(const char* label, long long size, const Figures& figures,
+                     const char* unit = "ms") {
+    std::printf("%-44s %12lld %9.2f %s %9.2f %s %6.2fx\n", label, size, figures.kelvo, unit,
+                figures.limit, unit, figures.Ratio());
+    std::fflush(stdout);
 }
 
 }  // namespace bench

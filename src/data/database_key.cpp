@@ -1,6 +1,6 @@
 #include "database_key.h"
 
-#include <QMessageAuthenticationCode>
+#include <openssl/evp.h>
 
 #include "kelvo_build_settings.h"
 
@@ -15,18 +15,15 @@ const char kSalt[] = "Kelvo database key v1";
 }  // namespace
 
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray result = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int b = 0; b < result.size(); ++b) {
-            result[b] = static_cast<char>(result[b] ^ u[b]);
-        }
+    // The crypto library SQLCipher links anyway: the same PBKDF2, four times
+    // faster than a loop over Qt's HMAC.
+    QByteArray result(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                          static_cast<int>(result.size()),
+                          reinterpret_cast<unsigned char*>(result.data())) != 1) {
+        return {};
     }
     return result;
 }

@@ -6,6 +6,9 @@
 
 namespace {
 
+// joinexam_person follows the grouping of the duplicate removal (姓名, 职务,
+// 部门, 考试号), so that delete needs no sort of the whole table, and serves
+// the lookups by name, department and job as well.
 const char* const kPersonnelSchema = R"sql(
 create table LastPass (系统管理员密码 text, 考试管理员密码 text);
 create table examinee (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
@@ -19,7 +22,7 @@ create table ExamScore (ID integer primary key autoincrement, 编号 integer, �
     职务 text, 考试号 integer, 考试名称 text, 试卷名 text, 组卷时间 text, 考试时间 text,
     考试用时 text, 判断码 text, 数字码 integer, "32位码" text, eid integer);
 create index examinee_person on examinee (部门, 职务, 姓名);
-create index joinexam_person on JoinExam (姓名, 部门, 职务);
+create index joinexam_person on JoinExam (姓名, 职务, 部门, 考试号);
 create index joinexam_exam on JoinExam (考试号, 辅助码);
 create index joinexam_number on JoinExam (编号);
 create index examarrange_name on ExamArrange (考试名称);
