@@ -3,11 +3,11 @@
 // 1,750 match the paper: the cost must follow the matching rows, not the bank.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <unordered_map>
 
 #include "bench_support.h"
 #include "data/adoconn.h"
-#include "data/clock.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -26,6 +26,8 @@ const QString kLevels[3] = {QStringLiteral("简单"), QStringLiteral("中等"), 
 const QString kName = QStringLiteral("考生");
 const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
+// Inside the exam's window.
+const QDateTime kNow(QDate(2030, 5, 1), QTime(10, 0));
 
 // The paper: 100 single choice, 50 true/false, 40 multiple choice.
 struct Pair {
@@ -249,7 +251,7 @@ int main(int argc, char* argv[]) {
             total >= 200000 ? 9 : 15,
             [&] {
                 ExamTicket ticket;
-                if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, Now(),
+                if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, kNow,
                               &ticket) != EnterResult::Entered) {
                     std::exit(1);
                 }

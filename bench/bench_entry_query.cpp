@@ -1,9 +1,9 @@
 // The exam entry query (查询考试) against its physical limit, at 1,000,
 // 10,000 and 100,000 participant rows (one exam per ten rows). The query must
 // verify every participant and arrangement seal, so the limit reads exactly
-// those columns of every row and computes those MD5s, runs the same
-// duplicate removal, and reads the querying examinee's untaken exams with
-// their taken counts; nothing else.
+// those columns of every row and computes those MD5s, walks the index of the
+// duplicate grouping once to find that there is nothing to remove, and reads
+// the querying examinee's untaken exams with their taken counts; nothing else.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -74,7 +74,13 @@ void Generate(int rows) {
 int LimitQuery(const Participant& who, const QDateTime& now) {
     static bench::SealHasher hasher;
     bench::RawDb db(kPersonnelDb);
-    db.Exec(kRemoveDuplicateParticipantsOnEntrySql);
+    {
+        // Finding that there is no duplicate to remove.
+        bench::Stmt duplicate(db.Handle(), kAnyDuplicateParticipantSql);
+        if (duplicate.Step()) {
+            return -1;
+        }
+    }
     {
         bench::Stmt rows(db.Handle(),
                          QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam"));

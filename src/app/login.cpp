@@ -13,10 +13,11 @@ CLogin::CLogin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CLo
     InstallEnterEscapeFilter(this);
 
     // Fields sit on the pale panels of the background picture.
-    setStyleSheet(QStringLiteral(
-        "QLineEdit { background: white; border: 1px solid #9bb3d1; border-radius: 4px;"
-        " padding: 0px 6px; color: #1e293b; selection-background-color: #2563af; }"
-        "QLineEdit:focus { border: 1px solid #2563af; }"));
+    setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 4px;"
+                       " padding: 0px 6px; color: #1e293b; selection-background-color: %2; }"
+                       "QLineEdit:focus { border: 1px solid %2; }")
+            .arg(kFieldBorderColour.name(), kAccentColour.name()));
 
     SetPictureFace(m_ui->examLoginButton, kLoginButtonFace);
     SetPictureFace(m_ui->sysLoginButton, kLoginButtonFace);

@@ -25,11 +25,8 @@ public:
     QStringList ColumnNames() const;
 
     bool IsEOF() const;
-    bool IsBOF() const { return m_pos < 0; }
-    int Position() const { return m_pos; }
     void MoveFirst() { m_pos = 0; }
     void MoveNext() { ++m_pos; }
-    void MovePrevious() { --m_pos; }
     void MoveLast() { m_pos = GetRecordCount() - 1; }
     void Move(int count) { m_pos += count; }
 

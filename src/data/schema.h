@@ -49,3 +49,7 @@ inline const QString kRemoveDuplicateParticipantsOnCreateSql = QStringLiteral(
 inline const QString kRemoveDuplicateParticipantsOnEntrySql = QStringLiteral(
     "delete from  JoinExam where id not in(select min(id) from JoinExam group by "
     "姓名,职务,部门,考试号)");
+// One row when the removal above has anything to remove: a walk along the
+// index of that grouping, much cheaper than the removal itself.
+inline const QString kAnyDuplicateParticipantSql = QStringLiteral(
+    "select 1 from JoinExam group by 姓名,职务,部门,考试号 having count(*)>1 limit 1");

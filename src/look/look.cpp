@@ -137,8 +137,9 @@ void SetPictureFace(QAbstractButton* button, int number) {
     button->setStyleSheet(
         QStringLiteral("QAbstractButton { border: 2px solid transparent; border-radius: 5px;"
                        " background: transparent; padding: 0px; }"
-                       "QAbstractButton:focus { border: 2px solid #2563af; }"
-                       "QAbstractButton:pressed { padding-top: 2px; padding-left: 2px; }"));
+                       "QAbstractButton:focus { border: 2px solid %1; }"
+                       "QAbstractButton:pressed { padding-top: 2px; padding-left: 2px; }")
+            .arg(kAccentColour.name()));
 }
 
 void InstallEnterEscapeFilter(QDialog* screen) {
@@ -223,7 +224,7 @@ void ApplyApplicationLook() {
     QPalette palette;
     const QColor window(241, 245, 250);
     const QColor text(30, 41, 59);
-    const QColor accent(37, 99, 175);
+    const QColor accent = kAccentColour;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, Qt::white);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -10,6 +11,17 @@ class QDialog;
 class QPainter;
 class QTableWidget;
 class QWidget;
+
+// ---- The program's colours ----
+
+// The accent (selection, focus, the one step that matters on a screen).
+inline const QColor kAccentColour(37, 99, 175);
+inline const QColor kAccentDarkColour(29, 79, 140);
+// The thin border of fields and panels.
+inline const QColor kFieldBorderColour(155, 179, 209);
+// Right and wrong in the answer review.
+inline const QColor kRightColour(29, 122, 58);
+inline const QColor kWrongColour(192, 57, 43);
 
 // ---- Pictures (compiled in, found by number) ----
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "look.h"
 #include "mymsgdlg.h"
 
 namespace {
@@ -56,8 +57,7 @@ int WidthForWholeTitle(const QWidget* window, const QString& title) {
 }
 
 void ApplyBoxLook(QMessageBox* box, bool question) {
-    const QColor accent(37, 99, 175);
-    box->setIconPixmap(Sign(question ? QStringLiteral("?") : QStringLiteral("i"), accent,
+    box->setIconPixmap(Sign(question ? QStringLiteral("?") : QStringLiteral("i"), kAccentColour,
                             box->devicePixelRatioF()));
     box->setStyleSheet(QStringLiteral("QMessageBox { background: white; }"
                                       "QLabel#qt_msgbox_label { min-width: %1px; padding: 4px; }"

@@ -54,7 +54,10 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
             return -1;
         }
     }
-    if (!personnel.Execute(kRemoveDuplicateParticipantsOnCreateSql)) {
+    // Duplicates are rare; the removal runs only when there is one.
+    const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
+    if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&
+                                !personnel.Execute(kRemoveDuplicateParticipantsOnCreateSql))) {
         return -1;
     }
     return transaction.Commit() ? examNo : -1;

@@ -52,10 +52,13 @@ CExamLogin::CExamLogin(QWidget* parent)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Entering is the one step that matters here: it gets the accent.
-    m_ui->enterButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #2563af; color: white; font-weight: bold; border: 1px solid "
-        "#1d4f8c; border-radius: 4px; } QPushButton:hover { background: #2f6fbd; } "
-        "QPushButton:pressed { background: #1d4f8c; }"));
+    m_ui->enterButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid "
+            "%2; border-radius: 4px; } QPushButton:hover { background: %3; } "
+            "QPushButton:pressed { background: %2; }")
+            .arg(kAccentColour.name(), kAccentDarkColour.name(),
+                 kAccentColour.lighter(110).name()));
 
     m_ui->departmentComboBox->addItems(ReadDepartments());
     m_ui->departmentComboBox->setCurrentIndex(-1);

@@ -55,13 +55,13 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     InstallEnterEscapeFilter(this);
 
     ApplyQuestionScreenLook(
-        this,
-        QStringLiteral(
-            "QLabel#clockLabel { font-size: 14px; }"
-            "QLabel#rulesLabel { background: white; border: 1px solid #9bb3d1; border-radius: 6px;"
-            " padding: 10px 14px; font-size: 14px; }"
-            "QLabel#limitLabel, QLabel#remainingLabel { font-weight: bold; }"
-            "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }"));
+        this, QStringLiteral(
+                  "QLabel#clockLabel { font-size: 14px; }"
+                  "QLabel#rulesLabel { background: white; border: 1px solid %1; border-radius: 6px;"
+                  " padding: 10px 14px; font-size: 14px; }"
+                  "QLabel#limitLabel, QLabel#remainingLabel { font-weight: bold; }"
+                  "QPushButton#startButton, QPushButton#submitButton { font-weight: bold; }")
+                  .arg(kFieldBorderColour.name()));
 
     // Every control of the form keeps its rectangle there as its design
     // rectangle; the grid has a rule of its own.

@@ -24,7 +24,8 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
     ApplyQuestionScreenLook(
         this, QStringLiteral("QLabel#yourAnswerLabel, QLabel#standardAnswerLabel { font-weight: "
                              "bold; font-size: 15px; }"
-                             "QLabel#standardAnswerLabel { color: #1d7a3a; }"));
+                             "QLabel#standardAnswerLabel { color: %1; }")
+                  .arg(kRightColour.name()));
 
     CADOConn exam;
     if (exam.Connect(kExamDb)) {
@@ -69,8 +70,8 @@ void CSeeAchievement::ShowQuestion(CADOConn& exam, int number) {
     m_ui->yourAnswerLabel->setText(yours);
     m_ui->standardAnswerLabel->setText(standard);
     const bool right = !yours.isEmpty() && yours == standard;
-    m_ui->yourAnswerLabel->setStyleSheet(right ? QStringLiteral("color: #1d7a3a;")
-                                               : QStringLiteral("color: #c0392b;"));
+    m_ui->yourAnswerLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(right ? kRightColour.name() : kWrongColour.name()));
     m_ui->stemEdit->setPlainText(question.stem);
 
     m_ui->sectionLabel->setText(SectionNumeral(question.type));

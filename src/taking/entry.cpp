@@ -35,7 +35,10 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
     if (!personnel.Connect(kPersonnelDb)) {
         return Failure();
     }
-    if (!personnel.Execute(kRemoveDuplicateParticipantsOnEntrySql)) {
+    // Duplicates are rare; the removal runs only when there is one.
+    const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
+    if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&
+                                !personnel.Execute(kRemoveDuplicateParticipantsOnEntrySql))) {
         return Failure();
     }
 

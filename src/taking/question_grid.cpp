@@ -24,9 +24,9 @@ constexpr int kCellHeight = 15;
 constexpr int kPerRow = 5;
 constexpr int kContentWidth = kNumbersLeft + kColumnPitch * (kPerRow - 1) + kCellWidth + 10;
 
-const QColor kCellBorder(155, 179, 209);
+const QColor kCellBorder = kFieldBorderColour;
 const QColor kCellText(30, 41, 59);
-const QColor kCurrentOutline(37, 99, 175);
+const QColor kCurrentOutline = kAccentColour;
 const QColor kHeadingText(25, 65, 120);
 const QColor kFocusRing(200, 90, 20);
 

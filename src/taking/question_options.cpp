@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "look/look.h"
 #include "records/exam_sheet.h"
 #include "records/vocabulary.h"
 
@@ -80,9 +81,10 @@ void ApplyQuestionScreenLook(QWidget* screen, const QString& style) {
         QStringLiteral(
             "QLabel#examNameLabel { font-size: 20px; font-weight: bold; }"
             "QLabel#sectionLabel, QLabel#numberLabel, QLabel#typeScoreLabel { font-weight: bold; }"
-            "QPlainTextEdit#stemEdit { background: white; border: 1px solid #9bb3d1;"
+            "QPlainTextEdit#stemEdit { background: white; border: 1px solid %1;"
             " border-radius: 4px; padding: 2px; font-size: 14px; }"
-            "QRadioButton:focus, QCheckBox:focus { background: #dbe8f7; border-radius: 3px; }") +
+            "QRadioButton:focus, QCheckBox:focus { background: #dbe8f7; border-radius: 3px; }")
+            .arg(kFieldBorderColour.name()) +
         style);
 }
 
