@@ -120,15 +120,16 @@ int main(int argc, char* argv[]) {
     for (const int count : {300, 3000, 30000}) {
         bench::Installation installation;
         const std::vector<Participant> people = Examinees(count);
-        const bench::Figures figures = bench::MedianAlternating(
-            count >= 30000 ? 5 : 9, [&] { KelvoCreate(people); }, [&] { LimitCreate(people); });
-        bench::PrintRow("time", count, figures);
-        // Memory: one more exam each, the peak growth over the size before.
+        // Memory first, before the timed runs have grown the heap: the peak
+        // growth over the size before.
         ResetPeak();
         const long before = StatusKb("VmRSS");
         KelvoCreate(people);
         const double kelvoMb = (StatusKb("VmHWM") - before) / 1024.0;
         memory.push_back({count, {kelvoMb, RowMegabytes(people)}});
+        const bench::Figures figures = bench::MedianAlternating(
+            count >= 30000 ? 5 : 9, [&] { KelvoCreate(people); }, [&] { LimitCreate(people); });
+        bench::PrintRow("time", count, figures);
     }
     std::printf("\n%-44s %12s %12s %12s %7s\n", "peak memory growth while writing", "participants",
                 "Kelvo", "the rows", "ratio");
