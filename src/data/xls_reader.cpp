@@ -1,0 +1,273 @@
+#include "xls_reader.h"
+
+#include <freexl.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
+
+#include "sheet_table_builder.h"
+
+#include <functional>
+
+using namespace sheet_detail;
+
+namespace {
+
+class FreeXlHandle {
+public:
+    ~FreeXlHandle() {
+        if (m_handle) {
+            freexl_close(m_handle);
+        }
+    }
+    const void** Out() { return &m_handle; }
+    const void* Get() const { return m_handle; }
+
+private:
+    const void* m_handle = nullptr;
+};
+
+SheetError MapFreeXlError(int rc) {
+    switch (rc) {
+        case FREEXL_FILE_NOT_FOUND:
+            return SheetError::Unreadable;
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+            return SheetError::NotWorkbook;
+        default:
+            return SheetError::Damaged;
+    }
+}
+
+QString FreeXlCellText(const FreeXL_CellValue& cell) {
+    switch (cell.type) {
+        case FREEXL_CELL_INT:
+            return QString::number(cell.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return NumberCellText(cell.value.double_value);
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+        default:
+            return {};
+    }
+}
+
+// The helper sits beside the program; a build tree keeps it in its own folder.
+QString HelperPath() {
+    const QString name = QStringLiteral("kelvo-xls-reader");
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFile::exists(beside)) {
+            return beside;
+        }
+    }
+    return QStringLiteral(KELVO_XLS_READER_BUILD_PATH);
+}
+
+// Reads the helper's stream as it arrives. While it waits it asks `poll`
+// whether to go on; a helper silent for too long is taken as stuck.
+class StreamReader {
+public:
+    StreamReader(QProcess& process, std::function<bool()> poll)
+        : m_process(process), m_poll(std::move(poll)) {}
+
+    bool Cancelled() const { return m_cancelled; }
+
+    // False when the helper ended, broke the stream or was stopped before
+    // `bytes` came.
+    bool Need(qint64 bytes) {
+        QElapsedTimer silence;
+        silence.start();
+        while (m_buffer.size() - m_pos < bytes) {
+            if (m_pos > 0) {
+                m_buffer.remove(0, m_pos);
+                m_pos = 0;
+            }
+            if (m_process.bytesAvailable() > 0 || m_process.waitForReadyRead(kPollMs)) {
+                m_buffer += m_process.readAllStandardOutput();
+                silence.restart();
+                continue;
+            }
+            if (m_process.state() == QProcess::NotRunning) {
+                m_buffer += m_process.readAllStandardOutput();
+                return m_buffer.size() - m_pos >= bytes;
+            }
+            if (!m_poll()) {
+                m_cancelled = true;
+                return false;
+            }
+            if (silence.elapsed() > kSilenceLimitMs) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool Tag(char* tag) {
+        if (!Need(1)) {
+            return false;
+        }
+        *tag = m_buffer[m_pos++];
+        return true;
+    }
+    bool Number(qint32* value) {
+        if (!Need(4)) {
+            return false;
+        }
+        *value = qFromLittleEndian<qint32>(m_buffer.constData() + m_pos);
+        m_pos += 4;
+        return true;
+    }
+    bool Cells(QStringList* cells) {
+        qint32 count = 0;
+        if (!Number(&count) || count < 0 || count > 65536) {
+            return false;
+        }
+        cells->clear();
+        cells->reserve(count);
+        for (qint32 i = 0; i < count; ++i) {
+            qint32 length = 0;
+            if (!Number(&length) || length < 0 || length > (1 << 24) || !Need(length)) {
+                return false;
+            }
+            cells->append(QString::fromUtf8(m_buffer.constData() + m_pos, length));
+            m_pos += length;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kPollMs = 100;
+    static constexpr qint64 kSilenceLimitMs = 120 * 1000;
+    QProcess& m_process;
+    std::function<bool()> m_poll;
+    bool m_cancelled = false;
+    QByteArray m_buffer;
+    qint64 m_pos = 0;
+};
+
+}  // namespace
+
+namespace xls_reader {
+
+SheetError ReadInProcess(const QString& path, const QString& sheetName, SheetTable* table,
+                         const SheetProgress& progress) {
+    FreeXlHandle handle;
+    const QByteArray localPath = QFile::encodeName(path);
+    int rc = freexl_open(localPath.constData(), handle.Out());
+    if (rc != FREEXL_OK) {
+        return MapFreeXlError(rc);
+    }
+    unsigned int info = 0;
+    if (freexl_get_info(handle.Get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED) {
+        return SheetError::Encrypted;
+    }
+    unsigned int sheetCount = 0;
+    if (freexl_get_info(handle.Get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
+        return SheetError::Damaged;
+    }
+    QStringList names;
+    for (unsigned int i = 0; i < sheetCount; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle.Get(), static_cast<unsigned short>(i), &name) !=
+            FREEXL_OK) {
+            return SheetError::Damaged;
+        }
+        names << QString::fromUtf8(name ? name : "");
+    }
+    const int index = FindSheet(names, sheetName);
+    if (index < 0) {
+        return SheetError::NoSheet;
+    }
+    if (freexl_select_active_worksheet(handle.Get(), static_cast<unsigned short>(index)) !=
+        FREEXL_OK) {
+        return SheetError::Damaged;
+    }
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(handle.Get(), &rows, &columns) != FREEXL_OK) {
+        return SheetError::Damaged;
+    }
+    TableBuilder builder(table);
+    const int total = static_cast<int>(rows);
+    for (unsigned int r = 0; r < rows; ++r) {
+        if (r % kProgressEvery == 0 && !ReportProgress(progress, static_cast<int>(r), total)) {
+            return SheetError::Cancelled;
+        }
+        builder.BeginRow();
+        const int width = builder.Width(columns);
+        for (int c = 0; c < width; ++c) {
+            FreeXL_CellValue cell;
+            rc = freexl_get_cell_value(handle.Get(), r, static_cast<unsigned short>(c), &cell);
+            if (rc != FREEXL_OK) {
+                return SheetError::Damaged;
+            }
+            builder.SetCell(c, FreeXlCellText(cell));
+        }
+        builder.EndRow();
+    }
+    ReportProgress(progress, total, total);
+    return SheetError::None;
+}
+
+SheetError ReadThroughHelper(const QString& path, const QString& sheetName, SheetTable* table,
+                             const SheetProgress& progress) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(HelperPath(), {path, sheetName}, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        return SheetError::NoReader;
+    }
+    int done = 0;
+    int total = 0;
+    StreamReader stream(process, [&] { return ReportProgress(progress, done, total); });
+    SheetError result = SheetError::Damaged;
+    char tag = 0;
+    QStringList cells;
+    while (stream.Tag(&tag)) {
+        qint32 a = 0;
+        qint32 b = 0;
+        if (tag == kProgressTag && stream.Number(&a) && stream.Number(&b)) {
+            done = a;
+            total = b;
+            if (!ReportProgress(progress, done, total)) {
+                result = SheetError::Cancelled;
+                break;
+            }
+        } else if (tag == kHeaderTag && stream.Cells(&cells)) {
+            table->header = cells;
+        } else if (tag == kRowTag && stream.Cells(&cells)) {
+            table->rows.push_back(cells);
+        } else if (tag == kEndTag && stream.Number(&a) && a >= 0 &&
+                   a <= static_cast<qint32>(SheetError::Cancelled)) {
+            result = static_cast<SheetError>(a);
+            break;
+        } else {
+            break;  // a stream cut short: the helper died on the file
+        }
+    }
+    if (stream.Cancelled()) {
+        result = SheetError::Cancelled;
+    }
+    if (process.state() != QProcess::NotRunning) {
+        if (result != SheetError::None) {
+            process.kill();
+        }
+        process.waitForFinished(-1);
+    }
+    if (result == SheetError::None &&
+        (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
+        result = SheetError::Damaged;
+    }
+    return result;
+}
+
+}  // namespace xls_reader

@@ -1,0 +1,227 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/sheet_reader.h"
+#include "sheets.h"
+
+Q_DECLARE_METATYPE(SheetError)
+
+namespace {
+
+const QStringList kQuestionHeader = {
+    QStringLiteral("科目"), QStringLiteral("题型"), QStringLiteral("题干"), QStringLiteral("答案"),
+    QStringLiteral("A"),    QStringLiteral("B"),    QStringLiteral("C"),    QStringLiteral("D"),
+    QStringLiteral("难度"), QStringLiteral("对象")};
+
+// One data row per format of the same fixture.
+void AddEveryFormat(const char* stem) {
+    QTest::addColumn<QString>("file");
+    for (const char* suffix : {".xls", ".xlsx", ".ods"}) {
+        const QString file = QString::fromLatin1(stem) + QLatin1String(suffix);
+        QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
+QStringList Row(const char* cells) {
+    return QString::fromUtf8(cells).split(QLatin1Char('|'));
+}
+
+}  // namespace
+
+class TestSheetReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsEveryFormatAlike_data();
+    void readsEveryFormatAlike();
+    void numberCellsReadAsShown_data();
+    void numberCellsReadAsShown();
+    void picksSheet1AfterAnotherSheet_data();
+    void picksSheet1AfterAnotherSheet();
+    void emptyColumnsAndBlankRows();
+    void refusesWhatItCannotRead_data();
+    void refusesWhatItCannotRead();
+    void cancelStopsAndLeavesNothing();
+    void numberText_data();
+    void numberText();
+    void importFileNames_data();
+    void importFileNames();
+};
+
+void TestSheetReader::readsEveryFormatAlike_data() {
+    AddEveryFormat("q_complete");
+}
+
+void TestSheetReader::readsEveryFormatAlike() {
+    QFETCH(QString, file);
+    SheetTable table;
+    const SheetReadResult result = ReadSheet(SheetFixture(file), QStringLiteral("Sheet1"), &table);
+    QVERIFY2(result.Ok(), qPrintable(result.message));
+    QVERIFY(result.message.isEmpty());
+    QCOMPARE(table.header, kQuestionHeader);
+    QCOMPARE(table.rows.size(), size_t(3));
+    QCOMPARE(
+        table.rows[0],
+        Row("安全|单选题|灭火器的压力表指针在哪个区域表示正常？|B|红区|绿区|黄区|白区|简单|职工"));
+    QCOMPARE(table.rows[1], Row("安全|多选题|发生火灾时应当怎样做？|ABD|拨打119|用湿毛巾捂住口鼻|"
+                                "乘电梯下楼|沿疏散通道撤离|中等|职工"));
+    QCOMPARE(table.rows[2],
+             Row("法规|单选题|劳动合同应当采用哪种形式订立？|C|口头|录音|书面|任意|较难|干部"));
+    QCOMPARE(table.ColumnIndex(QStringLiteral("题干")), 2);
+    QCOMPARE(table.ColumnIndex(QStringLiteral("姓名")), -1);
+}
+
+void TestSheetReader::numberCellsReadAsShown_data() {
+    AddEveryFormat("q_mixed");
+}
+
+void TestSheetReader::numberCellsReadAsShown() {
+    QFETCH(QString, file);
+    SheetTable table;
+    const SheetReadResult result = ReadSheet(SheetFixture(file), QStringLiteral("Sheet1"), &table);
+    QVERIFY2(result.Ok(), qPrintable(result.message));
+    QCOMPARE(table.rows.size(), size_t(3));
+    QCOMPARE(table.rows[0], Row("数学|单选题|1+1等于几？|B|1|2|3|4|简单|学生"));
+    QCOMPARE(table.rows[1], Row("数学|单选题|5除以2等于几？|A|2.5|2|3|-0.5|中等|学生"));
+    QCOMPARE(table.rows[2], Row("数学|单选题|12345|D|0.1|100|1e+20|13800138000|较难|学生"));
+}
+
+void TestSheetReader::picksSheet1AfterAnotherSheet_data() {
+    AddEveryFormat("q_second_sheet");
+}
+
+void TestSheetReader::picksSheet1AfterAnotherSheet() {
+    QFETCH(QString, file);
+    SheetTable table;
+    QVERIFY(ReadSheet(SheetFixture(file), QStringLiteral("Sheet1"), &table).Ok());
+    QCOMPARE(table.header, kQuestionHeader);
+    QCOMPARE(table.rows.size(), size_t(2));
+    QCOMPARE(table.rows[1][3], QStringLiteral("ABD"));
+}
+
+void TestSheetReader::emptyColumnsAndBlankRows() {
+    SheetTable table;
+    QVERIFY(ReadSheet(SheetFixture(QStringLiteral("q_true_false.xls")), QStringLiteral("Sheet1"),
+                      &table)
+                .Ok());
+    QCOMPARE(table.header, kQuestionHeader);
+    QCOMPARE(table.rows.size(), size_t(2));
+    QCOMPARE(table.rows[0], Row("安全|判断题|电器着火可以直接用水扑灭。|B|Y|N|||简单|职工"));
+
+    // Blank rows are dropped, incomplete ones kept as they stand, in sheet order.
+    QVERIFY(ReadSheet(SheetFixture(QStringLiteral("q_blank_incomplete.xls")),
+                      QStringLiteral("Sheet1"), &table)
+                .Ok());
+    QCOMPARE(table.rows.size(), size_t(6));
+    QCOMPARE(table.rows[1], Row("安全|单选题|缺少难度的题目|A|甲|乙|丙|丁||职工"));
+    QCOMPARE(table.rows[3][4], QString());
+    QCOMPARE(table.rows[5][0], QStringLiteral("法规"));
+
+    // Cells beyond the header's columns are not read; the header needs no order.
+    QVERIFY(ReadSheet(SheetFixture(QStringLiteral("q_extra_columns.xls")), QStringLiteral("Sheet1"),
+                      &table)
+                .Ok());
+    QCOMPARE(table.header.size(), 12);
+    QCOMPARE(table.rows[0][table.ColumnIndex(QStringLiteral("序号"))], QStringLiteral("1"));
+    QCOMPARE(table.rows[2][table.ColumnIndex(QStringLiteral("对象"))], QStringLiteral("干部"));
+}
+
+void TestSheetReader::refusesWhatItCannotRead_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<SheetError>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("truncated xls")
+        << "broken_truncated.xls" << SheetError::Damaged << "文件已损坏或不完整。";
+    QTest::newRow("truncated xlsx")
+        << "broken_truncated.xlsx" << SheetError::Damaged << "文件已损坏或不完整。";
+    QTest::newRow("text renamed") << "broken_text.xls" << SheetError::NotWorkbook
+                                  << "文件不是Excel或OpenDocument工作簿。";
+    QTest::newRow("zip without workbook") << "broken_plain_zip.xlsx" << SheetError::NotWorkbook
+                                          << "文件不是Excel或OpenDocument工作簿。";
+    QTest::newRow("empty") << "broken_empty.xls" << SheetError::Empty << "文件是空的。";
+    QTest::newRow("encrypted xls") << "broken_encrypted.xls" << SheetError::Encrypted
+                                   << "文件设有打开密码，请取消密码后再导入。";
+    QTest::newRow("encrypted xlsx") << "broken_encrypted.xlsx" << SheetError::Encrypted
+                                    << "文件设有打开密码，请取消密码后再导入。";
+    QTest::newRow("no Sheet1") << "q_no_sheet1.xls" << SheetError::NoSheet
+                               << "工作簿中没有名为“Sheet1”的工作表。";
+    QTest::newRow("missing") << "no_such_file.xls" << SheetError::Missing << "文件不存在。";
+}
+
+void TestSheetReader::refusesWhatItCannotRead() {
+    QFETCH(QString, file);
+    QFETCH(SheetError, error);
+    QFETCH(QString, reason);
+    SheetTable table;
+    table.header << QStringLiteral("stale");
+    const QString path = SheetFixture(file);
+    const SheetReadResult result = ReadSheet(path, QStringLiteral("Sheet1"), &table);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.message,
+             QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+    QVERIFY(table.header.isEmpty());
+    QVERIFY(table.rows.empty());
+}
+
+void TestSheetReader::cancelStopsAndLeavesNothing() {
+    for (const char* file : {"q_complete.xls", "q_complete.xlsx"}) {
+        SheetTable table;
+        int calls = 0;
+        const SheetReadResult result =
+            ReadSheet(SheetFixture(QString::fromLatin1(file)), QStringLiteral("Sheet1"), &table,
+                      [&](int, int) { return ++calls < 1; });
+        QCOMPARE(result.error, SheetError::Cancelled);
+        QVERIFY(result.message.isEmpty());
+        QVERIFY(table.header.isEmpty());
+        QVERIFY(table.rows.empty());
+    }
+    // A folder in place of the file cannot be opened.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("questions.xls"));
+    QVERIFY(QDir().mkdir(folder));
+    SheetTable table;
+    QCOMPARE(ReadSheet(folder, QStringLiteral("Sheet1"), &table).error, SheetError::Unreadable);
+}
+
+void TestSheetReader::numberText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 1.0 << "1";
+    QTest::newRow("half") << 2.5 << "2.5";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("negative") << -17.0 << "-17";
+    QTest::newRow("tenth") << 0.1 << "0.1";
+    QTest::newRow("sum with binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("phone number") << 13800138000.0 << "13800138000";
+    QTest::newRow("huge") << 1e20 << "1e+20";
+    QTest::newRow("not a number") << std::nan("") << "";
+}
+
+void TestSheetReader::numberText() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberCellText(value), text);
+}
+
+void TestSheetReader::importFileNames_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("xls") << "/home/a/questions.xls" << true;
+    QTest::newRow("xlsx") << "/home/a/questions.xlsx" << true;
+    QTest::newRow("ods") << "questions.ods" << true;
+    QTest::newRow("capitals") << "/home/a/Questions.xls" << false;
+    QTest::newRow("capital suffix") << "/home/a/questions.XLS" << false;
+    QTest::newRow("other base") << "/home/a/examinee.xls" << false;
+    QTest::newRow("csv") << "/home/a/questions.csv" << false;
+    QTest::newRow("folder named alike") << "/home/questions.xls/x.xls" << false;
+}
+
+void TestSheetReader::importFileNames() {
+    QFETCH(QString, path);
+    QFETCH(bool, accepted);
+    QCOMPARE(IsImportFileName(path, QStringLiteral("questions")), accepted);
+}
+
+QTEST_GUILESS_MAIN(TestSheetReader)
+#include "test_sheet_reader.moc"
