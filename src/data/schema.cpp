@@ -135,16 +135,40 @@ QString CloseBlockGapSql(const QString& table, int count, int lastNumber) {
 }
 
 bool RenumberTable(CADOConn& conn, const QString& table) {
-    // A numbering table keeps this linear on large tables; the table name is
-    // one of ours, never input.
-    conn.Execute(QStringLiteral("drop table if exists temp.kelvo_renumber"));
-    return conn.Execute(QStringLiteral("create temp table kelvo_renumber (n integer primary key, "
-                                       "rid integer unique)")) &&
-           conn.Execute(QStringLiteral("insert into kelvo_renumber (rid) select rowid from %1 "
-                                       "order by rowid")
-                            .arg(table)) &&
-           conn.Execute(QStringLiteral("update %1 set 编号=(select n from kelvo_renumber where "
-                                       "rid=%1.rowid)")
-                            .arg(table)) &&
-           conn.Execute(QStringLiteral("drop table temp.kelvo_renumber"));
+    // The engine here predates window functions and "update ... from", so the
+    // positions come from a recursive walk over the rowid index (each step one
+    // index seek) and the rows whose 编号 changes are written back in one
+    // "replace" that keeps their rowid. The columns are read from the table
+    // itself; an integer primary key is the rowid and comes along with it. The
+    // table name is one of ours, never input.
+    const CRecordset info = conn.Query(QStringLiteral("pragma table_info(%1)").arg(table));
+    if (!info.IsOpen() || info.GetRecordCount() == 0) {
+        return false;
+    }
+    QStringList targets{QStringLiteral("rowid")};
+    QStringList values{QStringLiteral("q.rowid")};
+    for (int row = 0; row < info.GetRecordCount(); ++row) {
+        const QString name = info.At(row, info.ColumnIndex(QStringLiteral("name"))).toString();
+        const bool rowidAlias =
+            info.At(row, info.ColumnIndex(QStringLiteral("pk"))).toInt() == 1 &&
+            info.At(row, info.ColumnIndex(QStringLiteral("type")))
+                    .toString()
+                    .compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0;
+        if (rowidAlias) {
+            continue;
+        }
+        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        targets << quoted;
+        values << (name == QStringLiteral("编号") ? QStringLiteral("seq.n")
+                                                  : QStringLiteral("q.") + quoted);
+    }
+    const QString sqlText =
+        QStringLiteral(
+            "with recursive seq(rid, n) as (select (select min(rowid) from %1), 1 union all "
+            "select (select min(rowid) from %1 where rowid > seq.rid), seq.n + 1 from seq "
+            "where seq.rid is not null) "
+            "replace into %1 (%2) select %3 from seq join %1 as q on q.rowid = seq.rid "
+            "where q.编号 is not seq.n")
+            .arg(table, targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    return conn.Execute(sqlText);
 }

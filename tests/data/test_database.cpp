@@ -42,6 +42,8 @@ private slots:
     void insertReturnsTheNewId();
     void newerSchemaIsRefused();
     void positionNumbers();
+    void renumberingKeepsEveryValueAndId_data();
+    void renumberingKeepsEveryValueAndId();
     void keyDerivationMatchesPbkdf2();
 };
 
@@ -228,6 +230,61 @@ void TestDatabase::positionNumbers() {
     QCOMPARE(NextPositionNumber(conn, QStringLiteral("examinee")), 5);
     QCOMPARE(CloseBlockGapSql(QStringLiteral("JoinExam"), 3, 7),
              QStringLiteral("update JoinExam set 编号=编号-3 where 编号>7"));
+}
+
+void TestDatabase::renumberingKeepsEveryValueAndId_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("ID, a column starting with a digit") << kPersonnelDb << "ExamScore";
+    QTest::newRow("rowid only") << kExamDb << "question";
+    QTest::newRow("empty") << kQuestionsDb << "Subject";
+}
+
+void TestDatabase::renumberingKeepsEveryValueAndId() {
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(file));
+    const bool empty = table == QLatin1String("Subject");
+    // Rows with gaps in their ids and numbers, text that looks like numbers,
+    // and nulls.
+    for (int i = 1; i <= (empty ? 0 : 40); ++i) {
+        const QVariant text = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("%1.0").arg(i));
+        if (table == QLatin1String("ExamScore")) {
+            conn.Execute(
+                QStringLiteral("insert into ExamScore (编号, 姓名, 判断码, \"32位码\", 数字码) "
+                               "values (?, ?, ?, ?, ?)"),
+                {i * 3, QStringLiteral("考生%1").arg(i), text, text, i});
+        } else {
+            conn.Execute(QStringLiteral("insert into question (编号, 题干, 分值, 答题) "
+                                        "values (?, ?, ?, ?)"),
+                         {i * 3, QStringLiteral("题%1").arg(i), i + 0.5, text});
+        }
+    }
+    conn.Execute(QStringLiteral("delete from %1 where rowid % 7 = 0 or rowid = 1").arg(table));
+    const QString order = QStringLiteral("select rowid, * from %1 order by rowid").arg(table);
+    const CRecordset before = conn.Query(order);
+    QVERIFY(RenumberTable(conn, table));
+    const CRecordset after = conn.Query(order);
+    QCOMPARE(after.GetRecordCount(), before.GetRecordCount());
+    const int number = after.ColumnIndex(QStringLiteral("编号"));
+    for (int row = 0; row < after.GetRecordCount(); ++row) {
+        QCOMPARE(after.At(row, number).toInt(), row + 1);
+        for (int column = 0; column < after.ColumnNames().size(); ++column) {
+            if (column != number) {
+                QCOMPARE(after.At(row, column), before.At(row, column));
+            }
+        }
+    }
+    // A second run finds nothing to change; new rows still get fresh ids.
+    QVERIFY(RenumberTable(conn, table));
+    if (!empty) {
+        const qint64 last = before.At(before.GetRecordCount() - 1, 0).toLongLong();
+        QCOMPARE(conn.Insert(QStringLiteral("insert into %1 (编号) values (0)").arg(table)),
+                 last + 1);
+    }
+    QVERIFY(!conn.Failed());
 }
 
 void TestDatabase::keyDerivationMatchesPbkdf2() {

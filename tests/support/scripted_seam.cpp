@@ -55,6 +55,16 @@ QStringList ScriptedSeam::Texts() const {
     return texts;
 }
 
+QStringList ScriptedSeam::Notices() const {
+    QStringList texts;
+    for (const Shown& item : shown) {
+        if (item.kind == Kind::Notice) {
+            texts << item.text;
+        }
+    }
+    return texts;
+}
+
 void ScriptedSeam::Clear() {
     shown.clear();
     ended = false;

@@ -39,6 +39,8 @@ public:
 
     // Texts shown so far, in order.
     QStringList Texts() const;
+    // Texts of the boxes with an OK button only.
+    QStringList Notices() const;
     QString LastText() const { return shown.empty() ? QString() : shown.back().text; }
     const Shown* Last() const { return shown.empty() ? nullptr : &shown.back(); }
     void Clear();
