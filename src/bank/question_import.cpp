@@ -33,6 +33,12 @@ ImportOutcome ImportQuestions(CADOConn& bank, const QString& path, const ImportP
     // The clean-up may drop a row with a picture while an equal older row
     // stays; note the pictures that no remaining row will show.
     plan.beforeCleanup = [&orphans](CADOConn& conn) {
+        // Most banks have no pictures; spare them the grouping.
+        const CRecordset any =
+            conn.Query(QStringLiteral("select 1 from question where 图片 is not null limit 1"));
+        if (!any.IsOpen() || any.GetRecordCount() == 0) {
+            return any.IsOpen();
+        }
         const CRecordset rs = conn.Query(
             QStringLiteral("select 图片 from question where 图片 is not null and (题型 is null or "
                            "id not in(%1)) except select 图片 from question where 图片 is not "

@@ -48,6 +48,10 @@ QString ReasonText(SheetError error, const QString& sheetName) {
             return QStringLiteral("文件设有打开密码，请取消密码后再导入。");
         case SheetError::NoSheet:
             return QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName);
+        case SheetError::InlineText:
+            return QStringLiteral(
+                "工作簿中的文字以内联方式保存，无法读取；请用Excel、WPS或LibreOffice打开后另存一次"
+                "再导入。");
         case SheetError::NoReader:
             return QStringLiteral("找不到Excel 97-2003工作簿的读取程序kelvo-xls-reader。");
         case SheetError::None:
@@ -111,6 +115,12 @@ SheetError CheckZip(const QByteArray& bytes) {
             return code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD ? SheetError::Encrypted
                                                                          : SheetError::Damaged;
         }
+        // orcus drops cells whose text is stored inline (as some exporters
+        // write them); such a sheet would read as empty, so refuse it plainly.
+        const bool worksheet = QByteArray(stat.name).startsWith("xl/worksheets/");
+        static const QByteArray kInline("t=\"inlineStr\"");
+        QByteArray tail;
+        bool inlineText = false;
         zip_int64_t got;
         zip_uint64_t read = 0;
         while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
@@ -118,11 +128,19 @@ SheetError CheckZip(const QByteArray& bytes) {
             if (read > kMaxUnpackedBytes) {
                 break;
             }
+            if (worksheet && !inlineText) {
+                tail.append(buffer.data(), static_cast<int>(got));
+                inlineText = tail.contains(kInline);
+                tail = tail.right(kInline.size());
+            }
         }
         zip_fclose(file);
         if (got < 0 || read > kMaxUnpackedBytes ||
             ((stat.valid & ZIP_STAT_SIZE) != 0 && read != stat.size)) {
             return read > kMaxUnpackedBytes ? SheetError::TooLarge : SheetError::Damaged;
+        }
+        if (inlineText) {
+            return SheetError::InlineText;
         }
     }
     return SheetError::None;

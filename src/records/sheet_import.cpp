@@ -100,24 +100,28 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
     }
 
     const int total = static_cast<int>(rows.size());
-    QStringList marks;
+    QStringList marks{QStringLiteral("?")};
     for (int i = 0; i < plan.columns.size(); ++i) {
         marks << QStringLiteral("?");
     }
     // One prepared insert for every row; the wrapper keeps it between calls.
+    // The rows are numbered on from the last row already, so that the
+    // renumbering afterwards only writes rows behind a removed one.
     const QString insert =
-        QStringLiteral("insert into %1 (%2) values (%3)")
+        QStringLiteral("insert into %1 (编号,%2) values (%3)")
             .arg(plan.table, plan.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     CTransaction transaction(conn);
     if (!transaction.IsActive()) {
         return Outcome(Status::Failed, plan.failedText);
     }
+    const int firstNumber = NextPositionNumber(conn, plan.table);
     QVariantList values;
     for (int i = 0; i < total; ++i) {
         if (i % kProgressEvery == 0 && progress && !progress(ImportStage::Writing, i, total)) {
             return Outcome(Status::Cancelled, {});
         }
         values.clear();
+        values << firstNumber + i;
         for (const QString& cell : rows[i]) {
             values << (cell.isEmpty() ? QVariant() : QVariant(cell));
         }

@@ -28,12 +28,8 @@ QString Fingerprint(CADOConn& bank) {
 }  // namespace
 
 void TestImportFuzz::importSurvivesBrokenWorkbooks() {
-    const int count = qEnvironmentVariableIsSet("KELVO_FUZZ_COUNT")
-                          ? qEnvironmentVariableIntValue("KELVO_FUZZ_COUNT")
-                          : 200;
-    const quint32 seed = qEnvironmentVariableIsSet("KELVO_FUZZ_SEED")
-                             ? static_cast<quint32>(qEnvironmentVariableIntValue("KELVO_FUZZ_SEED"))
-                             : 77u;
+    const int count = FuzzCount(200);
+    const quint32 seed = FuzzSeed(77u);
     TempInstallation inst;
     QVERIFY(inst.IsValid());
     CADOConn bank;

@@ -14,12 +14,8 @@ private slots:
 };
 
 void TestSheetFuzz::readerSurvivesBrokenWorkbooks() {
-    const int count = qEnvironmentVariableIsSet("KELVO_FUZZ_COUNT")
-                          ? qEnvironmentVariableIntValue("KELVO_FUZZ_COUNT")
-                          : 300;
-    const quint32 seed = qEnvironmentVariableIsSet("KELVO_FUZZ_SEED")
-                             ? static_cast<quint32>(qEnvironmentVariableIntValue("KELVO_FUZZ_SEED"))
-                             : 20240613u;
+    const int count = FuzzCount(300);
+    const quint32 seed = FuzzSeed(20240613u);
     int refused = 0;
     const FuzzReport report =
         RunSheetFuzz(count, seed, QStringLiteral("questions.xls"), [&](const QString& path) {

@@ -74,6 +74,9 @@ void TestSheetReader::readsEveryFormatAlike() {
 
 void TestSheetReader::numberCellsReadAsShown_data() {
     AddEveryFormat("q_mixed");
+    // The same sheet saved again by LibreOffice.
+    QTest::newRow("lo_mixed.xls") << QStringLiteral("lo_mixed.xls");
+    QTest::newRow("lo_mixed.xlsx") << QStringLiteral("lo_mixed.xlsx");
 }
 
 void TestSheetReader::numberCellsReadAsShown() {
@@ -144,6 +147,9 @@ void TestSheetReader::refusesWhatItCannotRead_data() {
                                    << "文件设有打开密码，请取消密码后再导入。";
     QTest::newRow("encrypted xlsx") << "broken_encrypted.xlsx" << SheetError::Encrypted
                                     << "文件设有打开密码，请取消密码后再导入。";
+    QTest::newRow("inline texts") << "broken_inline.xlsx" << SheetError::InlineText
+                                  << "工作簿中的文字以内联方式保存，无法读取；请用Excel、WPS或"
+                                     "LibreOffice打开后另存一次再导入。";
     QTest::newRow("no Sheet1") << "q_no_sheet1.xls" << SheetError::NoSheet
                                << "工作簿中没有名为“Sheet1”的工作表。";
     QTest::newRow("missing") << "no_such_file.xls" << SheetError::Missing << "文件不存在。";

@@ -266,3 +266,15 @@ FuzzReport RunSheetFuzz(int count, quint32 seed, const QString& fileName,
     }
     return report;
 }
+
+int FuzzCount(int fallback) {
+    return qEnvironmentVariableIsSet("KELVO_FUZZ_COUNT")
+               ? qEnvironmentVariableIntValue("KELVO_FUZZ_COUNT")
+               : fallback;
+}
+
+quint32 FuzzSeed(quint32 fallback) {
+    return qEnvironmentVariableIsSet("KELVO_FUZZ_SEED")
+               ? static_cast<quint32>(qEnvironmentVariableIntValue("KELVO_FUZZ_SEED"))
+               : fallback;
+}

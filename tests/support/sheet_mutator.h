@@ -41,3 +41,8 @@ struct FuzzReport {
 };
 FuzzReport RunSheetFuzz(int count, quint32 seed, const QString& fileName,
                         const std::function<QString(const QString& path)>& check);
+
+// The size and seed of a robustness run: KELVO_FUZZ_COUNT and KELVO_FUZZ_SEED
+// when set, else the given defaults.
+int FuzzCount(int fallback);
+quint32 FuzzSeed(quint32 fallback);

@@ -4,6 +4,14 @@
 Run with Debian's python3 (python3-xlwt, python3-xlsxwriter, python3-odf):
     /usr/bin/python3 tests/support/sheets/make_sheets.py
 The files are committed; run the script again only to change them.
+
+    /usr/bin/python3 tests/support/sheets/make_sheets.py --bench ROWS FOLDER
+writes the large workbooks of the import benchmark, bench_ROWS.xls (at most
+65,535 rows, the limit of the format) and bench_ROWS.xlsx, into FOLDER.
+
+    /usr/bin/python3 tests/support/sheets/make_sheets.py --libreoffice
+saves q_mixed.ods again through LibreOffice (soffice) as lo_mixed.xls and
+lo_mixed.xlsx: workbooks as an office suite writes them.
 """
 import os
 import struct
@@ -164,7 +172,62 @@ def encrypted_xlsx():
     write_bytes("broken_encrypted.xlsx", bytes(data))
 
 
+def bench_rows(count):
+    kinds = ["单选题", "判断题", "多选题"]
+    for i in range(count):
+        kind = kinds[i % 3]
+        if kind == "判断题":
+            yield ["安全", kind, "第%d题：安全出口应当保持畅通。" % i, "A", "Y", "N", None, None,
+                   "简单", "职工"]
+        else:
+            yield ["安全", kind, "第%d题：发生火灾时应当怎样做？" % i, "ABD" if kind == "多选题" else "B",
+                   "拨打119", "用湿毛巾捂住口鼻", "乘电梯下楼", "沿疏散通道撤离", "中等", "职工"]
+
+
+def write_bench(count, folder):
+    if count <= 65535:
+        book = xlwt.Workbook(encoding="utf-8")
+        sheet = book.add_sheet("Sheet1")
+        for c, text in enumerate(QUESTION_HEADER):
+            sheet.write(0, c, text)
+        for r, row in enumerate(bench_rows(count), start=1):
+            for c, value in enumerate(row):
+                if value is not None:
+                    sheet.write(r, c, value)
+        book.save(os.path.join(folder, "bench_%d.xls" % count))
+    # Not in constant-memory mode: that mode writes inline strings, which the
+    # reader refuses (see sheet_reader.cpp).
+    book = xlsxwriter.Workbook(os.path.join(folder, "bench_%d.xlsx" % count))
+    sheet = book.add_worksheet("Sheet1")
+    sheet.write_row(0, 0, QUESTION_HEADER)
+    for r, row in enumerate(bench_rows(count), start=1):
+        for c, value in enumerate(row):
+            if value is not None:
+                sheet.write(r, c, value)
+    book.close()
+
+
+def resave_with_libreoffice():
+    import shutil
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "lo_mixed.ods")
+        shutil.copy(os.path.join(HERE, "q_mixed.ods"), source)
+        for target in ("xls:MS Excel 97", "xlsx:Calc MS Excel 2007 XML"):
+            subprocess.run(["soffice", "--headless", "--convert-to", target, "--outdir", tmp,
+                            source], check=True, stdout=subprocess.DEVNULL)
+        for suffix in (".xls", ".xlsx"):
+            shutil.copy(os.path.join(tmp, "lo_mixed" + suffix), HERE)
+
+
 def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--libreoffice":
+        resave_with_libreoffice()
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "--bench":
+        write_bench(int(sys.argv[2]), sys.argv[3])
+        return
     q = QUESTION_HEADER
     e = EXAMINEE_HEADER
     write_all_formats("q_complete", [("Sheet1", q, COMPLETE_QUESTIONS)])
@@ -208,6 +271,13 @@ def main():
     write_bytes("broken_empty.xls", b"")
     encrypted_xls()
     encrypted_xlsx()
+    # Texts stored in the cells rather than shared, as XlsxWriter's
+    # constant-memory mode and some exporters write them.
+    book = xlsxwriter.Workbook(os.path.join(HERE, "broken_inline.xlsx"), {"constant_memory": True})
+    sheet = book.add_worksheet("Sheet1")
+    for r, row in enumerate([QUESTION_HEADER] + COMPLETE_QUESTIONS):
+        sheet.write_row(r, 0, row)
+    book.close()
     # A zip that holds no workbook at all.
     with zipfile.ZipFile(os.path.join(HERE, "broken_plain_zip.xlsx"), "w") as z:
         z.writestr("readme.txt", "not a workbook")

@@ -1,0 +1,198 @@
+// Importing questions from .xls and .xlsx: Kelvo's whole import (read, append
+// in one transaction, duplicate removal, renumbering) beside the physical
+// limit, the library's own parse of the same file plus the raw engine's
+// insert of the same rows in one transaction.
+//
+//   bench_import [SIZE...]   default 1000 10000 100000 (.xls stops at 65,535
+//                            rows, the format's limit, and uses 65,000)
+// The workbooks are made once by tests/support/sheets/make_sheets.py
+// (Debian's python3 with python3-xlwt and python3-xlsxwriter) into
+// $TMPDIR/kelvo-bench-sheets.
+
+#include <freexl.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <ixion/model_context.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+
+#include "bank/question_import.h"
+#include "bench_support.h"
+#include "data/adoconn.h"
+#include "data/schema.h"
+#include "data/sheet_reader.h"
+
+namespace {
+
+QString SheetFolder() {
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("kelvo-bench-sheets"));
+}
+
+QString Workbook(int rows, const char* suffix) {
+    const QString folder = SheetFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("bench_%1%2").arg(rows).arg(suffix));
+    if (!QFile::exists(path)) {
+        QDir().mkpath(folder);
+        const QString script =
+            QStringLiteral(KELVO_SOURCE_DIR "/tests/support/sheets/make_sheets.py");
+        std::printf("writing %s ...\n", qPrintable(path));
+        std::fflush(stdout);
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {script, QStringLiteral("--bench"), QString::number(rows), folder}) !=
+                0 ||
+            !QFile::exists(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            std::exit(1);
+        }
+    }
+    return path;
+}
+
+// The library's own parse: every cell of the sheet read once.
+void ParseXls(const QString& path) {
+    const void* handle = nullptr;
+    freexl_open(QFile::encodeName(path).constData(), &handle);
+    freexl_select_active_worksheet(handle, 0);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    freexl_worksheet_dimensions(handle, &rows, &columns);
+    size_t bytes = 0;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell;
+            freexl_get_cell_value(handle, r, c, &cell);
+            if (cell.type == FREEXL_CELL_SST_TEXT || cell.type == FREEXL_CELL_TEXT) {
+                bytes += std::strlen(cell.value.text_value);
+            }
+        }
+    }
+    freexl_close(handle);
+    if (bytes == 0) {
+        std::exit(1);
+    }
+}
+
+void ParseXlsx(const QString& path) {
+    namespace ss = orcus::spreadsheet;
+    ss::document document(ss::range_size_t{1048576, 16384});
+    ss::import_factory factory(document);
+    orcus::orcus_xlsx filter(&factory);
+    filter.read_file(path.toStdString());
+    if (!document.get_model_context().get_data_range(0).valid()) {
+        std::exit(1);
+    }
+}
+
+// The rows the import writes, as the raw insert gets them.
+std::vector<QStringList> SheetRows(const QString& path) {
+    SheetTable table;
+    if (!ReadSheet(path, QStringLiteral("Sheet1"), &table).Ok()) {
+        std::exit(1);
+    }
+    return table.rows;
+}
+
+void RawInsert(const std::vector<QStringList>& rows) {
+    bench::RawDb db(kQuestionsDb);
+    db.Exec(QStringLiteral("begin immediate"));
+    {
+        bench::Stmt insert(db.Handle(),
+                           QStringLiteral("insert into question (科目,题型,题干,答案,A,B,C,D,难度,"
+                                          "对象) values (?,?,?,?,?,?,?,?,?,?)"));
+        for (const QStringList& row : rows) {
+            for (int c = 0; c < 10; ++c) {
+                insert.Bind(c + 1, row[c].isEmpty() ? QVariant() : QVariant(row[c]));
+            }
+            insert.Run();
+        }
+    }
+    db.Exec(QStringLiteral("commit"));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures {
+    double kelvo;
+    double parse;
+    double insert;
+};
+
+Figures Measure(const QString& path, bool xls, int runs) {
+    const std::vector<QStringList> rows = SheetRows(path);
+    // Every run starts from the empty bank of the installation.
+    QFile::remove(QStringLiteral("questions.empty"));
+    QFile::copy(kQuestionsDb, QStringLiteral("questions.empty"));
+    const auto emptyBank = [] {
+        QFile::remove(kQuestionsDb);
+        QFile::copy(QStringLiteral("questions.empty"), kQuestionsDb);
+    };
+    std::vector<double> kelvo;
+    std::vector<double> parse;
+    std::vector<double> insert;
+    for (int run = 0; run < runs; ++run) {
+        // Alternate the order so that neither side always runs on a warm cache.
+        const auto timeKelvo = [&] {
+            emptyBank();
+            kelvo.push_back(bench::BestMs(1, [&] {
+                CADOConn bank;
+                bank.Connect(kQuestionsDb);
+                const ImportOutcome outcome = ImportQuestions(bank, path);
+                if (outcome.status != ImportOutcome::Status::Imported) {
+                    std::fprintf(stderr, "import failed: %s\n", qPrintable(outcome.message));
+                    std::exit(1);
+                }
+            }));
+        };
+        const auto timeLimit = [&] {
+            parse.push_back(bench::BestMs(1, [&] { xls ? ParseXls(path) : ParseXlsx(path); }));
+            emptyBank();
+            insert.push_back(bench::BestMs(1, [&] { RawInsert(rows); }));
+        };
+        if (run % 2 == 0) {
+            timeKelvo();
+            timeLimit();
+        } else {
+            timeLimit();
+            timeKelvo();
+        }
+    }
+    return {Median(kelvo), Median(parse), Median(insert)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::atoi(argv[i]));
+    }
+    if (sizes.empty()) {
+        sizes = {1000, 10000, 100000};
+    }
+    bench::Installation installation;
+    std::printf(
+        "Question import into an empty bank: Kelvo against the library's parse plus the "
+        "raw insert in one transaction (medians)\n");
+    std::printf("%-7s %8s %12s %12s %12s %12s %7s\n", "format", "rows", "Kelvo", "parse", "insert",
+                "limit", "ratio");
+    for (const char* suffix : {".xls", ".xlsx"}) {
+        const bool xls = qstrcmp(suffix, ".xls") == 0;
+        for (int size : sizes) {
+            const int rows = xls ? std::min(size, 65000) : size;
+            const Figures f = Measure(Workbook(rows, suffix), xls, rows >= 50000 ? 3 : 5);
+            const double limit = f.parse + f.insert;
+            std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx\n", suffix, rows,
+                        f.kelvo, f.parse, f.insert, limit, f.kelvo / limit);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
