@@ -140,7 +140,7 @@ Figures Measure(const QString& path, bool xls, int runs) {
         // Alternate the order so that neither side always runs on a warm cache.
         const auto timeKelvo = [&] {
             emptyBank();
-            kelvo.push_back(bench::BestMs(1, [&] {
+            kelvo.push_back(bench::TimeMs([&] {
                 CADOConn bank;
                 bank.Connect(kQuestionsDb);
                 const ImportOutcome outcome = ImportQuestions(bank, path);
@@ -151,9 +151,9 @@ Figures Measure(const QString& path, bool xls, int runs) {
             }));
         };
         const auto timeLimit = [&] {
-            parse.push_back(bench::BestMs(1, [&] { xls ? ParseXls(path) : ParseXlsx(path); }));
+            parse.push_back(bench::TimeMs([&] { xls ? ParseXls(path) : ParseXlsx(path); }));
             emptyBank();
-            insert.push_back(bench::BestMs(1, [&] { RawInsert(rows); }));
+            insert.push_back(bench::TimeMs([&] { RawInsert(rows); }));
         };
         if (run % 2 == 0) {
             timeKelvo();
