@@ -1,6 +1,7 @@
 #include "app_screens.h"
 
 #include "admin.h"
+#include "bank/bank_screens.h"
 #include "login.h"
 #include "look/navigation.h"
 #include "taking/taking_screens.h"
@@ -14,4 +15,5 @@ void RegisterAllScreens() {
     RegisterAppScreens();
     // Each subsystem registers its own screens.
     RegisterTakingScreens();
+    RegisterBankScreens();
 }

@@ -30,6 +30,8 @@ create index examscore_exam on ExamScore (考试号);
 create index examscore_person on ExamScore (姓名, 部门, 职务);
 )sql";
 
+// question_page holds the identities in order with the columns the bank's
+// search tests, so a page is found without sorting or reading whole rows.
 const char* const kQuestionsSchema = R"sql(
 create table question (ID integer primary key autoincrement, 编号 integer, 科目 text, 题型 text,
     题干 text, 答案 text, A text, B text, C text, D text, 难度 text, 对象 text, 图片 integer);
@@ -44,6 +46,7 @@ create table testpaper (编号 integer, 名称 text, 科目 text, 科目选项 t
     总题数 integer, 满分 text, 创建时间 text, 备注 text);
 create index question_draw on question (题型, 对象, 难度, 科目);
 create index question_number on question (编号);
+create index question_page on question (ID, 题型, 科目);
 create index exampaper_name on exampaper (名称);
 create index testpaper_name on testpaper (名称);
 )sql";

@@ -142,6 +142,16 @@ void SetPictureFace(QAbstractButton* button, int number) {
             .arg(kAccentColour.name()));
 }
 
+void SetAccentButton(QAbstractButton* button) {
+    button->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid "
+            "%2; border-radius: 4px; } QPushButton:hover { background: %3; } "
+            "QPushButton:pressed { background: %2; } QPushButton:focus { border: 2px solid %4; }")
+            .arg(kAccentColour.name(), kAccentDarkColour.name(), kAccentColour.lighter(110).name(),
+                 kAccentDarkColour.darker(150).name()));
+}
+
 void InstallEnterEscapeFilter(QDialog* screen) {
     static QPointer<EnterEscapeFilter> filter;
     if (!filter && QCoreApplication::instance()) {

@@ -56,6 +56,9 @@ void SetPictureFace(QAbstractButton* button, int number);
 
 // ---- Small shared behaviour ----
 
+// Gives the button of a screen's main step the accent colour.
+void SetAccentButton(QAbstractButton* button);
+
 // Makes Enter and Escape do nothing on a main screen.
 void InstallEnterEscapeFilter(QDialog* screen);
 // Lets a control of such a screen act on Enter itself (a control that never

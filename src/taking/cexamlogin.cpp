@@ -52,13 +52,7 @@ CExamLogin::CExamLogin(QWidget* parent)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Entering is the one step that matters here: it gets the accent.
-    m_ui->enterButton->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid "
-            "%2; border-radius: 4px; } QPushButton:hover { background: %3; } "
-            "QPushButton:pressed { background: %2; }")
-            .arg(kAccentColour.name(), kAccentDarkColour.name(),
-                 kAccentColour.lighter(110).name()));
+    SetAccentButton(m_ui->enterButton);
 
     m_ui->departmentComboBox->addItems(ReadDepartments());
     m_ui->departmentComboBox->setCurrentIndex(-1);

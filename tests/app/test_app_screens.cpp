@@ -87,6 +87,7 @@ private slots:
     void consoleChangesAndRestoresPasswords();
     void consoleLeadsToTheSubsystems();
     void picturesArePaintedWhereTheyBelong();
+    void consoleOpensTheBankAndTheSettings();
 
 private:
     std::unique_ptr<TempInstallation> m_installation;
@@ -365,6 +366,20 @@ void TestAppScreens::picturesArePaintedWhereTheyBelong() {
     SaveForViewing(&console, QStringLiteral("admin.png"));
     const QImage consoleShot = console.grab().toImage();
     QVERIFY(SameColour(consoleShot, QPoint(600, 270), badge, QPoint(50, 50)));
+}
+
+void TestAppScreens::consoleOpensTheBankAndTheSettings() {
+    RegisterAllScreens();
+    CAdmin console;
+    QVERIFY(Child<QPushButton>(&console, "questionBankButton")->isEnabled());
+    QVERIFY(Child<QPushButton>(&console, "settingsButton")->isEnabled());
+    console.show();
+    Click(&console, "settingsButton");
+    QCOMPARE(NextScreenOf(&console).id, ScreenId::Settings);
+    QCOMPARE(CreateScreen({ScreenId::Settings, {}})->windowTitle(),
+             QStringLiteral("奥凡—各种设置"));
+    QCOMPARE(CreateScreen({ScreenId::QuestionBank, {}})->windowTitle(),
+             QStringLiteral("奥凡—题库管理"));
 }
 
 QTEST_MAIN(TestAppScreens)

@@ -73,6 +73,17 @@ QStringList DumpAll() {
            Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")});
 }
 
+QStringList BankNumbersAndStems() {
+    QStringList rows;
+    CRecordset rs =
+        Read(kQuestionsDb, QStringLiteral("select 编号, 题干 from question order by ID"));
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
+        rows << rs.GetString(QStringLiteral("编号")) + QLatin1Char(' ') +
+                    rs.GetString(QStringLiteral("题干"));
+    }
+    return rows;
+}
+
 namespace {
 
 QString FittingAnswer(const BankSpec& spec, int i) {

@@ -34,6 +34,9 @@ qint64 Count(const QString& file, const QString& sql, const QVariantList& params
 QStringList Dump(const QString& file, const QStringList& tables);
 QStringList DumpAll();
 
+// "编号 题干" of every bank question in table order.
+QStringList BankNumbersAndStems();
+
 struct BankSpec {
     QString subject;
     QString type;

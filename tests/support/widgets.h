@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -20,4 +24,47 @@ inline void Click(QWidget* root, const char* objectName) {
     if (auto* button = Child<QAbstractButton>(root, objectName)) {
         QTest::mouseClick(button, Qt::LeftButton);
     }
+}
+
+// Picks the entry of a combo box with this text as a user would; an empty
+// text leaves the box without a choice.
+inline void Choose(QWidget* root, const char* objectName, const QString& text) {
+    if (auto* box = Child<QComboBox>(root, objectName)) {
+        box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
+    }
+}
+
+// Types a text into a line edit, replacing what it held.
+inline void TypeInto(QWidget* root, const char* objectName, const QString& text) {
+    if (auto* edit = Child<QLineEdit>(root, objectName)) {
+        edit->setText(text);
+    }
+}
+
+// The controls of a window a user acts on (buttons, boxes, edits, lists)
+// that do not take the keyboard's focus or have no accessible name, by object
+// name; the parts Qt builds inside a control are reached through it. `count`
+// receives how many controls were looked at.
+inline QStringList ControlsWithoutNameOrKeyboard(QWidget* window, int* count = nullptr) {
+    QStringList faults;
+    int controls = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QAbstractItemView*>(widget);
+        if (!control || widget->objectName().isEmpty() ||
+            widget->objectName().startsWith(QLatin1String("qt_"))) {
+            continue;
+        }
+        ++controls;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !accessible ||
+            accessible->text(QAccessible::Name).isEmpty()) {
+            faults << widget->objectName();
+        }
+    }
+    if (count) {
+        *count = controls;
+    }
+    return faults;
 }

@@ -31,13 +31,6 @@ const QString kJob = QStringLiteral("科员");
 const QString kMidterm = QStringLiteral("期中考试");
 const QString kResit = QStringLiteral("安全补考");
 
-// Picks an entry of a combo as the user would; -1 clears it.
-void Choose(QWidget* root, const char* combo, const QString& text) {
-    if (auto* box = Child<QComboBox>(root, combo)) {
-        box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
-    }
-}
-
 void FillIn(QWidget* screen, const QString& name, const QString& department, const QString& job) {
     Child<QLineEdit>(screen, "examineeNameEdit")->setText(name);
     Choose(screen, "departmentComboBox", department);
