@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "bank/cimportexam.h"
 #include "bank/question_pictures.h"
 #include "bank/question_rows.h"
 #include "data/adoconn.h"
@@ -105,8 +106,6 @@ CExamPaper::CExamPaper(QWidget* parent)
     m_ui->deleteBankNoteLabel->setStyleSheet(QStringLiteral("color: #b91c1c;"));
     ShowPageControls(false);
     OnTypeChange();
-    // The spreadsheet import comes with its own dialog; until then it is closed.
-    m_ui->importButton->setEnabled(false);
 
     connect(m_ui->searchButton, &QPushButton::clicked, this, &CExamPaper::OnSearch);
     connect(m_ui->clearSearchButton, &QPushButton::clicked, this, &CExamPaper::OnClearSearch);
@@ -121,6 +120,7 @@ CExamPaper::CExamPaper(QWidget* parent)
     connect(m_ui->choosePictureButton, &QPushButton::clicked, this, &CExamPaper::OnChoosePicture);
     connect(m_ui->addButton, &QPushButton::clicked, this, &CExamPaper::OnAddQuestion);
     connect(m_ui->deleteBankButton, &QPushButton::clicked, this, &CExamPaper::OnDeleteBank);
+    connect(m_ui->importButton, &QPushButton::clicked, this, &CExamPaper::OnImportBank);
     connect(m_ui->templateButton, &QPushButton::clicked, this, &CExamPaper::OnOpenTemplate);
     connect(m_ui->settingsButton, &QPushButton::clicked, this, &CExamPaper::OnSettings);
     connect(m_ui->backButton, &QPushButton::clicked, this, &CExamPaper::OnBack);
@@ -477,6 +477,11 @@ void CExamPaper::OnAddQuestion() {
 }
 
 // ---- Elsewhere ----
+
+void CExamPaper::OnImportBank() {
+    // The list no longer shows the bank once an import has renumbered it.
+    CImportExam::ChooseAndImport(this, [this] { OnClearList(); });
+}
 
 void CExamPaper::OnOpenTemplate() {
     Seam().OpenWithShell(QDir::current().absoluteFilePath(QStringLiteral("questions.xls")));

@@ -40,6 +40,7 @@ private slots:
     void OnAddQuestion();
     void OnDeleteRow(const QModelIndex& index);
     void OnDeleteBank();
+    void OnImportBank();
     void OnOpenTemplate();
     void OnSettings();
     void OnBack();

@@ -27,8 +27,10 @@
 #include "look/navigation.h"
 #include "look/showmap.h"
 #include "records/vocabulary.h"
+#include "screen_driver.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
+#include "sheets.h"
 #include "temp_installation.h"
 #include "widgets.h"
 
@@ -173,6 +175,7 @@ private slots:
     void deletingTheWholeBank();
     void aCellShowsWholeInItsBox();
     void everyControlHasANameAndTakesTheKeyboard();
+    void importEmptiesTheList();
     void leavesForTheSettingsAndTheConsole();
     void renderedWithAFullPage();
 
@@ -232,8 +235,6 @@ void TestScreenBank::opensWithSubjectsAndAllFourObjects() {
           "judgeAnswerComboBox", "judgeHintLabel", "cellBox"}) {
         QVERIFY2(!Child<QWidget>(&screen, hidden)->isVisible(), hidden);
     }
-    // The import comes with its own dialog.
-    QVERIFY(!Child<QPushButton>(&screen, "importButton")->isEnabled());
 }
 
 void TestScreenBank::searchRefusals() {
@@ -675,6 +676,42 @@ void TestScreenBank::everyControlHasANameAndTakesTheKeyboard() {
                              "answerEdit", "addButton", "deleteBankButton", "exitButton"}) {
         QVERIFY2(visited.contains(QLatin1String(name)), name);
     }
+}
+
+void TestScreenBank::importEmptiesTheList() {
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kStaff, kEasy, 3, {}});
+    CExamPaper screen;
+    screen.show();
+    Check(&screen, true, true, true);
+    Click(&screen, "searchButton");
+    QCOMPARE(List(&screen)->rowCount(), 3);
+
+    // A file of another name opens no import and keeps the list.
+    seam->Clear();
+    seam->fileNames.push_back(CopySheetFixture(
+        QStringLiteral("q_complete.xls"), m_installation->Path(), QStringLiteral("question.xls")));
+    Click(&screen, "importButton");
+    QCOMPARE(seam->Notices(), QStringList{"请选择'questions.xls'文件"});
+    QCOMPARE(List(&screen)->rowCount(), 3);
+
+    // questions.xls: the import dialog over the bank, then an empty list.
+    seam->Clear();
+    seam->fileNames.push_back(CopySheetFixture(
+        QStringLiteral("q_complete.xls"), m_installation->Path(), QStringLiteral("questions.xls")));
+    QString importTitle;
+    ScreenDriver driver({[&](QDialog* dialog) {
+        importTitle = dialog->windowTitle();
+        QCOMPARE(dialog->parentWidget(), &screen);
+        Click(dialog, "importButton");
+    }});
+    Click(&screen, "importButton");
+    QCOMPARE(importTitle, QStringLiteral("奥凡—题库导入提示"));
+    QCOMPARE(seam->Notices(), QStringList{"导入数据3条，已删除0条重复数据！"});
+    QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 6);
+    QCOMPARE(List(&screen)->rowCount(), 0);
+    QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
+    QVERIFY(screen.isVisible());
 }
 
 void TestScreenBank::leavesForTheSettingsAndTheConsole() {
