@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
+#include <algorithm>
 
 #include "bank/cexampaper.h"
 #include "bank/question_pictures.h"
@@ -149,6 +150,26 @@ void AddReadableBank(int count) {
     }
     QVERIFY(transaction.Commit());
 }
+
+// Notes the largest value any progress window showed while it was on screen.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+    int shownMaximum = -1;
+    int shownValue = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* progress = qobject_cast<QProgressDialog*>(watched);
+        if (progress && progress->isVisible() &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Paint)) {
+            shownMaximum = progress->maximum();
+            shownValue = std::max(shownValue, progress->value());
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -605,7 +626,13 @@ void TestScreenBank::deletingTheWholeBank() {
     QCOMPARE(List(&screen)->rowCount(), 50);
 
     seam->answers = {true};
-    Click(&screen, "deleteBankButton");
+    {
+        // Many pictures: a progress window counts them off as they go.
+        ProgressWatch watch;
+        Click(&screen, "deleteBankButton");
+        QCOMPARE(watch.shownMaximum, 260);
+        QVERIFY(watch.shownValue > 0);
+    }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 0);
     QVERIFY(BankPictureFiles().isEmpty());
     QCOMPARE(List(&screen)->rowCount(), 0);
