@@ -27,7 +27,7 @@ CAdmin::CAdmin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CAd
         way.button->setEnabled(IsScreenAvailable(way.target));
         const ScreenId target = way.target;
         connect(way.button, &QPushButton::clicked, this,
-                [this, target] { GoToScreen(this, target); });
+                [this, target] { GoToScreen(this, target, ReturnToArgs(ScreenId::Admin)); });
     }
 
     connect(m_ui->sysChangeButton, &QPushButton::clicked, this, &CAdmin::OnChangeSysPassword);

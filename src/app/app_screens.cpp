@@ -2,6 +2,7 @@
 
 #include "admin.h"
 #include "bank/bank_screens.h"
+#include "exams/exams_screens.h"
 #include "login.h"
 #include "look/navigation.h"
 #include "taking/taking_screens.h"
@@ -16,4 +17,5 @@ void RegisterAllScreens() {
     // Each subsystem registers its own screens.
     RegisterTakingScreens();
     RegisterBankScreens();
+    RegisterExamScreens();
 }

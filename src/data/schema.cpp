@@ -175,3 +175,33 @@ bool RenumberTable(CADOConn& conn, const QString& table) {
             .arg(table, targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
     return conn.Execute(sqlText);
 }
+
+int DeleteAndRenumber(CADOConn& conn, const QString& table, const QString& condition,
+                      const QVariantList& params) {
+    // kelvo_gone lists the deleted numbers in ascending order, so a row's
+    // position there is the count of deleted rows at or below its number; a
+    // remaining row drops by the position of its nearest deleted number
+    // below, found by one index seek. The table name and the condition are
+    // ours, never input; values come in as parameters.
+    conn.Execute(QStringLiteral("drop table if exists temp.kelvo_gone"));
+    if (!conn.Execute(
+            QStringLiteral("create temp table kelvo_gone (pos integer primary key, n integer)")) ||
+        !conn.Execute(QStringLiteral("create index temp.kelvo_gone_n on kelvo_gone (n)"))) {
+        return -1;
+    }
+    const CRecordset count = conn.Query(
+        QStringLiteral("select count(*) as n from %1 where %2").arg(table, condition), params);
+    const bool done =
+        count.IsOpen() &&
+        conn.Execute(QStringLiteral("insert into temp.kelvo_gone (n) select 编号 from %1 where "
+                                    "(%2) and 编号 is not null order by 编号")
+                         .arg(table, condition),
+                     params) &&
+        conn.Execute(QStringLiteral("delete from %1 where %2").arg(table, condition), params) &&
+        conn.Execute(QStringLiteral("update %1 set 编号=编号-(select pos from temp.kelvo_gone "
+                                    "where n<%1.编号 order by n desc, pos desc limit 1) where "
+                                    "编号>(select min(n) from temp.kelvo_gone)")
+                         .arg(table)) &&
+        conn.Execute(QStringLiteral("drop table temp.kelvo_gone"));
+    return done ? static_cast<int>(count.GetInt(QStringLiteral("n"))) : -1;
+}

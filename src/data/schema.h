@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class CADOConn;
 
@@ -33,6 +34,13 @@ QString CloseGapSql(const QString& table, int deletedNumber);
 QString CloseBlockGapSql(const QString& table, int count, int lastNumber);
 // Renumbers the whole table 1, 2, 3 ... in table order with one statement.
 bool RenumberTable(CADOConn& conn, const QString& table);
+// Deletes the rows of the table that meet `condition` (SQL with '?' bound to
+// `params`) and lowers every remaining 编号 by the number of deleted rows
+// below it, with one set-based update: rows of several owners interleave, so
+// the deleted rows need not form one block. Run it inside the caller's
+// transaction. Returns the number of rows deleted, or -1 on failure.
+int DeleteAndRenumber(CADOConn& conn, const QString& table, const QString& condition,
+                      const QVariantList& params = {});
 
 // ---- Duplicate removal (the row with the smallest ID of each group stays) ----
 

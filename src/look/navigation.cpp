@@ -10,6 +10,7 @@ namespace {
 
 const char* const kNextScreenProperty = "kelvoNextScreen";
 const char* const kNextArgsProperty = "kelvoNextArgs";
+const char* const kReturnToArg = "returnTo";
 
 std::map<ScreenId, ScreenFactory>& Registry() {
     static std::map<ScreenId, ScreenFactory> factories;
@@ -21,6 +22,15 @@ std::map<ScreenId, ScreenFactory>& Registry() {
 bool g_programEnded = false;
 
 }  // namespace
+
+QVariantMap ReturnToArgs(ScreenId console) {
+    return {{QString::fromLatin1(kReturnToArg), static_cast<int>(console)}};
+}
+
+ScreenId ReturnTarget(const QVariantMap& args, ScreenId fallback) {
+    const QVariant target = args.value(QString::fromLatin1(kReturnToArg));
+    return target.isValid() ? static_cast<ScreenId>(target.toInt()) : fallback;
+}
 
 void GoToScreen(QDialog* current, ScreenId next, const QVariantMap& args) {
     current->setProperty(kNextScreenProperty, static_cast<int>(next));

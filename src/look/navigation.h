@@ -33,6 +33,12 @@ struct ScreenRequest {
     QVariantMap args;
 };
 
+// A screen that both administrators reach leads back to the console of the
+// one who came; the console names itself in the arguments it passes on.
+QVariantMap ReturnToArgs(ScreenId console);
+// The console named in the arguments, or `fallback` when none is.
+ScreenId ReturnTarget(const QVariantMap& args, ScreenId fallback);
+
 // The navigation step: ends the current screen with OK and names the next one,
 // which the loop shows as a fresh instance.
 void GoToScreen(QDialog* current, ScreenId next, const QVariantMap& args = {});

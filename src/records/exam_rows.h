@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CADOConn;
@@ -41,6 +42,23 @@ qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& 
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
                       const std::vector<Participant>& participants);
 
+// Adds one participant to an existing exam in one transaction: the row with
+// 编号 = last + 1, its 数字码 and its seal. Returns the row's ID or -1.
+qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participant& participant);
+
+// Deletes an exam in one transaction: its ExamArrange row, its participants
+// and the results recorded under its name, each table renumbered so that the
+// remaining 编号 stay unique and in order. False when nothing was deleted
+// (also when there is no such exam).
+bool DeleteExamRows(CADOConn& personnel, qint64 examNo);
+
+// Removes the untaken participants among the given JoinExam rows of exam
+// examNo, and renumbers, in one transaction. Taken rows are kept; their names
+// come back in `keptTakenNames`, in the order of `rowIds`. Returns the number
+// of rows removed, or -1 when nothing was written.
+int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vector<qint64>& rowIds,
+                              QStringList* keptTakenNames);
+
 // ---- Verifying and ending ----
 
 // The participant seal over the current row of a JoinExam recordset holding
@@ -52,7 +70,10 @@ enum class RowCheck { Intact, Tampered, Failed };
 // Verifies the seal of every participant row.
 RowCheck VerifyParticipantSeals(CADOConn& personnel);
 
-// Ends every open exam whose end time has come (时效 "结束" and a renewed
-// arrangement seal) and verifies every arrangement seal, in one transaction.
-// Endings written before a broken seal is found stay written.
-RowCheck EndExpiredExams(CADOConn& personnel, const QDateTime& now);
+// Ends every open exam whose end time has come: 时效 "结束" and the
+// arrangement seal over it, in one transaction. False when nothing could be
+// written.
+bool EndExpiredExams(CADOConn& personnel, const QDateTime& now);
+
+// Verifies the arrangement seal of every exam over its current values.
+RowCheck VerifyArrangementSeals(CADOConn& personnel);

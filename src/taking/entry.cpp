@@ -46,7 +46,10 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
     if (participants != RowCheck::Intact) {
         return participants == RowCheck::Tampered ? Stop(result) : Failure();
     }
-    const RowCheck arrangements = EndExpiredExams(personnel, now);
+    if (!EndExpiredExams(personnel, now)) {
+        return Failure();
+    }
+    const RowCheck arrangements = VerifyArrangementSeals(personnel);
     if (arrangements != RowCheck::Intact) {
         return arrangements == RowCheck::Tampered ? Stop(result) : Failure();
     }

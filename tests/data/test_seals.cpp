@@ -7,17 +7,9 @@
 #include "data/passwords.h"
 #include "data/seals.h"
 #include "kelvo_build_settings.h"
+#include "md5_of_gbk.h"
 
 namespace {
-
-// MD5 of the GB18030 bytes (GBK for GBK text), computed here without the
-// production helper.
-QString Md5OfGbk(const QString& text) {
-    QStringEncoder gbk("GB18030");
-    const QByteArray bytes = gbk.encode(text);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
-}
 
 const QStringList kAnswers = {"A",   "B",   "C",    "D",  "AB", "AC",  "AD", "ABC",
                               "ABD", "ACD", "ABCD", "BC", "BD", "BCD", "CD"};

@@ -356,8 +356,7 @@ void TestEntry::enteringRechecks() {
     const QDateTime now = TestNow().addSecs(60LL * minutes);
     ExamTicket ticket;
     if (recheck == EndedByQuery) {
-        QCOMPARE(EndExpiredExams(*fixtures::Open(kPersonnelDb), TestNow().addSecs(3600)),
-                 RowCheck::Intact);
+        QVERIFY(EndExpiredExams(*fixtures::Open(kPersonnelDb), TestNow().addSecs(3600)));
     }
     if (recheck == TakenBefore) {
         QCOMPARE(

@@ -1,0 +1,320 @@
+#include "ccreateexam.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QTableWidget>
+
+#include "data/adoconn.h"
+#include "data/clock.h"
+#include "data/message_seam.h"
+#include "data/schema.h"
+#include "data/seals.h"
+#include "data/settings_file.h"
+#include "exams/exam_creation.h"
+#include "exams/examinee_register.h"
+#include "look/look.h"
+#include "ui_ccreateexam.h"
+
+namespace {
+
+enum PaperColumn { kPaperCheck, kPaperName, kPaperSubject, kPaperCount, kPaperScore, kPaperTime };
+enum PersonColumn { kPersonCheck, kPersonName, kPersonDepartment, kPersonJob, kPersonId };
+
+void SetUpList(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths) {
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHorizontalHeaderLabels(headers);
+    ApplyListLook(list, 0);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        list->setColumnWidth(column, widths[column]);
+    }
+}
+
+void SetUpPeopleList(QTableWidget* list) {
+    SetUpList(list,
+              {QStringLiteral("选择"), QStringLiteral("姓名"), QStringLiteral("部门"),
+               QStringLiteral("职务"), QStringLiteral("eID")},
+              {45, 80, 80, 80, 0});
+    // The examinee's ID travels with the row but is not shown.
+    list->setColumnHidden(kPersonId, true);
+    list->horizontalHeader()->setStretchLastSection(false);
+}
+
+void CheckAll(QTableWidget* list, bool checked) {
+    for (int row = 0; row < list->rowCount(); ++row) {
+        SetRowChecked(list, row, checked);
+    }
+}
+
+QStringList RowCells(const QTableWidget* list, int row) {
+    QStringList cells;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        cells << list->item(row, column)->text();
+    }
+    return cells;
+}
+
+}  // namespace
+
+CCreateExam::CCreateExam(ScreenId returnTo, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::CCreateExam>()), m_returnTo(returnTo) {
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    InstallEnterEscapeFilter(this);
+
+    SetUpList(m_ui->paperTable,
+              {QStringLiteral("选择"), QStringLiteral("试卷名称"), QStringLiteral("科目"),
+               QStringLiteral("总题数"), QStringLiteral("满分"), QStringLiteral("创建时间")},
+              {45, 170, 80, 60, 60, 168});
+    m_ui->paperTable->horizontalHeader()->setStretchLastSection(true);
+    m_ui->paperTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpPeopleList(m_ui->candidateTable);
+    SetUpPeopleList(m_ui->chosenTable);
+
+    const QDateTime now = Now();
+    for (QDateEdit* date : {m_ui->startDateEdit, m_ui->endDateEdit}) {
+        date->setDate(now.date());
+    }
+    for (QTimeEdit* time : {m_ui->startTimeEdit, m_ui->endTimeEdit}) {
+        time->setTime(QTime(now.time().hour(), now.time().minute()));
+    }
+    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    m_ui->timeLimitEdit->setValidator(new QRegularExpressionValidator(digits, this));
+    m_ui->passMarkEdit->setValidator(new QRegularExpressionValidator(digits, this));
+
+    m_ui->departmentComboBox->addItems(ReadDepartments());
+    m_ui->departmentComboBox->setCurrentIndex(-1);
+    ShowFullScore(QString());
+    LoadPapers();
+
+    connect(m_ui->paperTable, &QTableWidget::itemChanged, this, &CCreateExam::OnPaperItemChanged);
+    connect(m_ui->departmentComboBox, &QComboBox::currentIndexChanged, this,
+            &CCreateExam::OnDepartmentSelChange);
+    connect(m_ui->showButton, &QPushButton::clicked, this, &CCreateExam::OnShowExaminees);
+    connect(m_ui->clearConditionsButton, &QPushButton::clicked, this,
+            &CCreateExam::OnClearConditions);
+    connect(m_ui->checkAllCandidatesButton, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->candidateTable, true); });
+    connect(m_ui->uncheckAllCandidatesButton, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->candidateTable, false); });
+    connect(m_ui->checkAllChosenButton, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->chosenTable, true); });
+    connect(m_ui->uncheckAllChosenButton, &QPushButton::clicked, this,
+            [this] { CheckAll(m_ui->chosenTable, false); });
+    connect(m_ui->moveButton, &QPushButton::clicked, this, &CCreateExam::OnMoveChecked);
+    connect(m_ui->removeChosenButton, &QPushButton::clicked, this, &CCreateExam::OnRemoveChosen);
+    connect(m_ui->saveButton, &QPushButton::clicked, this, &CCreateExam::OnSaveExam);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &CCreateExam::OnBack);
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &CCreateExam::OnExit);
+}
+
+CCreateExam::~CCreateExam() = default;
+
+void CCreateExam::LoadPapers() {
+    CADOConn questions;
+    if (!questions.Connect(kQuestionsDb)) {
+        return;
+    }
+    const auto papers = ReadPaperList(questions);
+    if (!papers) {
+        Seam().Notice(QStringLiteral("读取试卷失败！"), kNoticeTitle);
+        return;
+    }
+    for (const PaperListRow& paper : *papers) {
+        const int row =
+            AppendListRow(m_ui->paperTable, {QString(), paper.name, paper.subject, paper.totalCount,
+                                             paper.fullScore, paper.createdAt});
+        m_ui->paperTable->item(row, kPaperName)->setToolTip(paper.name);
+    }
+}
+
+void CCreateExam::ShowFullScore(const QString& text) {
+    m_ui->fullScoreLabel->setText(text);
+    m_ui->fullScoreCaptionLabel->setVisible(!text.isEmpty());
+}
+
+void CCreateExam::OnPaperItemChanged(QTableWidgetItem* item) {
+    if (m_checking || item->column() != kPaperCheck) {
+        return;
+    }
+    QTableWidget* list = m_ui->paperTable;
+    m_checking = true;
+    if (item->checkState() == Qt::Checked) {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (row != item->row()) {
+                SetRowChecked(list, row, false);
+            }
+        }
+    }
+    m_checking = false;
+
+    int checked = -1;
+    for (int row = 0; row < list->rowCount() && checked < 0; ++row) {
+        if (IsRowChecked(list, row)) {
+            checked = row;
+        }
+    }
+    if (checked < 0) {
+        ShowFullScore(QString());
+        return;
+    }
+    CADOConn questions;
+    if (!questions.Connect(kQuestionsDb)) {
+        ShowFullScore(QString());
+        return;
+    }
+    const PaperScore score = CheckedPaperScore(questions, list->item(checked, kPaperName)->text());
+    switch (score.status) {
+        case PaperScore::Status::Ok:
+            ShowFullScore(score.text);
+            return;
+        case PaperScore::Status::Tampered:
+            TamperStopWithBox(kPaperTamperedText);
+            return;
+        case PaperScore::Status::Failed:
+            ShowFullScore(QString());
+            Seam().Notice(QStringLiteral("读取试卷失败！"), kNoticeTitle);
+            return;
+    }
+}
+
+void CCreateExam::OnDepartmentSelChange(int index) {
+    m_ui->jobComboBox->clear();
+    if (index >= 0) {
+        m_ui->jobComboBox->addItems(ReadJobs(index));
+    }
+    m_ui->jobComboBox->setCurrentIndex(-1);
+}
+
+void CCreateExam::OnShowExaminees() {
+    const ExamineeFilter filter{QString(), m_ui->departmentComboBox->currentText(),
+                                m_ui->jobComboBox->currentText()};
+    QTableWidget* candidates = m_ui->candidateTable;
+    if (filter.IsEmpty()) {
+        candidates->setRowCount(0);
+        Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
+        return;
+    }
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return;
+    }
+    const auto rows = FindExaminees(personnel, filter);
+    if (!rows) {
+        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
+        return;
+    }
+    if (rows->empty()) {
+        Seam().Notice(QStringLiteral("找不到要查询的考生！"), kReminderTitle);
+        return;
+    }
+    candidates->setUpdatesEnabled(false);
+    candidates->setRowCount(0);
+    for (const ExamineeRow& row : *rows) {
+        AppendListRow(candidates,
+                      {QString(), row.name, row.department, row.job, QString::number(row.id)});
+    }
+    candidates->setUpdatesEnabled(true);
+    OnClearConditions();
+}
+
+void CCreateExam::OnClearConditions() {
+    m_ui->departmentComboBox->setCurrentIndex(-1);
+    m_ui->jobComboBox->clear();
+}
+
+void CCreateExam::OnMoveChecked() {
+    QTableWidget* candidates = m_ui->candidateTable;
+    QTableWidget* chosen = m_ui->chosenTable;
+    // The checked rows arrive, unchecked, behind those chosen before, in their
+    // former order; nobody is kept from being chosen twice.
+    chosen->setUpdatesEnabled(false);
+    for (int row = 0; row < candidates->rowCount(); ++row) {
+        if (IsRowChecked(candidates, row)) {
+            QStringList cells = RowCells(candidates, row);
+            cells[kPersonCheck].clear();
+            AppendListRow(chosen, cells);
+        }
+    }
+    for (int row = candidates->rowCount() - 1; row >= 0; --row) {
+        if (IsRowChecked(candidates, row)) {
+            candidates->removeRow(row);
+        }
+    }
+    chosen->setUpdatesEnabled(true);
+}
+
+void CCreateExam::OnRemoveChosen() {
+    QTableWidget* chosen = m_ui->chosenTable;
+    chosen->setUpdatesEnabled(false);
+    for (int row = chosen->rowCount() - 1; row >= 0; --row) {
+        const bool highlighted = chosen->selectionModel()->isRowSelected(row, QModelIndex());
+        if (highlighted || IsRowChecked(chosen, row)) {
+            chosen->removeRow(row);
+        }
+    }
+    chosen->setUpdatesEnabled(true);
+}
+
+void CCreateExam::OnSaveExam() {
+    NewExamForm form;
+    form.examName = m_ui->examNameEdit->text();
+    form.timeLimit = m_ui->timeLimitEdit->text();
+    form.passMark = m_ui->passMarkEdit->text();
+    form.fullScore = m_ui->fullScoreLabel->text();
+    form.startDate = m_ui->startDateEdit->date();
+    form.startTime = m_ui->startTimeEdit->time();
+    form.endDate = m_ui->endDateEdit->date();
+    form.endTime = m_ui->endTimeEdit->time();
+    const QTableWidget* papers = m_ui->paperTable;
+    for (int row = 0; row < papers->rowCount() && form.paperName.isEmpty(); ++row) {
+        if (IsRowChecked(papers, row)) {
+            form.paperName = papers->item(row, kPaperName)->text();
+        }
+    }
+    std::vector<Participant> participants;
+    const QTableWidget* chosen = m_ui->chosenTable;
+    for (int row = 0; row < chosen->rowCount(); ++row) {
+        participants.push_back({chosen->item(row, kPersonName)->text(),
+                                chosen->item(row, kPersonDepartment)->text(),
+                                chosen->item(row, kPersonJob)->text(),
+                                chosen->item(row, kPersonId)->text().toLongLong()});
+    }
+
+    // The form's own checks need no database.
+    const QString refusal = CheckNewExamForm(form);
+    if (!refusal.isEmpty()) {
+        Seam().Notice(refusal, kNoticeTitle);
+        return;
+    }
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return;
+    }
+    const SaveExamResult result = SaveNewExam(personnel, form, participants);
+    personnel.Disconnect();
+    Seam().Notice(result.message, kNoticeTitle);
+    if (!result.Saved()) {
+        return;
+    }
+    // The paper, its full score and the times stay for the next exam.
+    m_ui->candidateTable->setRowCount(0);
+    m_ui->chosenTable->setRowCount(0);
+    m_ui->examNameEdit->clear();
+    m_ui->timeLimitEdit->clear();
+    m_ui->passMarkEdit->clear();
+    OnClearConditions();
+}
+
+void CCreateExam::OnBack() {
+    GoToScreen(this, ScreenId::ExamManagement, ReturnToArgs(m_returnTo));
+}
+
+void CCreateExam::OnExit() {
+    OnExitProgram();
+}
+
+void CCreateExam::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawPicture(painter, kWatermarkPicture, QRect(530, 5, 200, 133));
+}

@@ -1,0 +1,365 @@
+#include "cexammanagement.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableWidget>
+
+#include "data/adoconn.h"
+#include "data/clock.h"
+#include "data/message_seam.h"
+#include "data/schema.h"
+#include "data/seals.h"
+#include "look/look.h"
+#include "ui_cexammanagement.h"
+
+namespace {
+
+enum ExamColumn {
+    kExamCheck,
+    kExamNumber,
+    kExamName,
+    kExamStart,
+    kExamEnd,
+    kExamPaper,
+    kExamStatus
+};
+enum PersonColumn {
+    kPersonCheck,
+    kPersonNumber,
+    kPersonName,
+    kPersonDept,
+    kPersonJob,
+    kPersonState
+};
+
+const QString kTakenText = QStringLiteral("已考");
+
+// Both lists keep the row identity of what they show beside the visible cells.
+constexpr int kRowIdRole = Qt::UserRole + 1;
+
+void SetUpList(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths) {
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHorizontalHeaderLabels(headers);
+    ApplyListLook(list, 0);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        list->setColumnWidth(column, widths[column]);
+    }
+    list->horizontalHeader()->setStretchLastSection(true);
+}
+
+qint64 RowId(const QTableWidget* list, int row) {
+    return list->item(row, 0)->data(kRowIdRole).toLongLong();
+}
+
+}  // namespace
+
+CExamManagement::CExamManagement(ScreenId returnTo, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::CExamManagement>()), m_returnTo(returnTo) {
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    InstallEnterEscapeFilter(this);
+
+    SetUpList(m_ui->examTable,
+              {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("考试名称"),
+               QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("试卷名称"),
+               QStringLiteral("时效")},
+              {45, 45, 145, 168, 168, 145, 45});
+    SetUpList(m_ui->participantTable,
+              {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("姓名"),
+               QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("状态")},
+              {45, 45, 120, 120, 120, 45});
+
+    // The administrator goes back to his own console.
+    if (m_returnTo == ScreenId::Admin) {
+        m_ui->backButton->setText(QStringLiteral("返回系统管理员管理"));
+    }
+    m_ui->createExamButton->setEnabled(IsScreenAvailable(ScreenId::ExamCreation));
+
+    CADOConn personnel;
+    if (personnel.Connect(kPersonnelDb)) {
+        // Exams whose time is up end before they are listed, so they show so.
+        if (!EndExpiredExams(personnel, Now())) {
+            Seam().Notice(QStringLiteral("更新考试状态失败！"), kNoticeTitle);
+        }
+        LoadExamList(personnel);
+    }
+
+    connect(m_ui->examTable, &QTableWidget::itemChanged, this, &CExamManagement::OnExamItemChanged);
+    connect(m_ui->nameComboBox, &QComboBox::currentIndexChanged, this,
+            &CExamManagement::OnNameSelChange);
+    connect(m_ui->deleteExamButton, &QPushButton::clicked, this, &CExamManagement::OnDeleteExam);
+    connect(m_ui->viewExamineesButton, &QPushButton::clicked, this,
+            &CExamManagement::OnViewExaminees);
+    connect(m_ui->refreshButton, &QPushButton::clicked, this, &CExamManagement::OnRefreshExams);
+    connect(m_ui->createExamButton, &QPushButton::clicked, this, &CExamManagement::OnCreateExam);
+    connect(m_ui->deleteExamineeButton, &QPushButton::clicked, this,
+            &CExamManagement::OnDeleteExaminee);
+    connect(m_ui->addExamineeButton, &QPushButton::clicked, this, &CExamManagement::OnAddExaminee);
+    connect(m_ui->clearSelectionButton, &QPushButton::clicked, this,
+            &CExamManagement::OnClearSelection);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &CExamManagement::OnBack);
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &CExamManagement::OnExit);
+}
+
+CExamManagement::~CExamManagement() = default;
+
+void CExamManagement::LoadExamList(CADOConn& personnel) {
+    QTableWidget* list = m_ui->examTable;
+    const QSignalBlocker quiet(list);
+    list->setRowCount(0);
+    const auto exams = ReadExamList(personnel);
+    if (!exams) {
+        Seam().Notice(QStringLiteral("读取考试失败！"), kNoticeTitle);
+        return;
+    }
+    for (const ExamListRow& exam : *exams) {
+        const int row = AppendListRow(list, {QString(), exam.number, exam.name, exam.start,
+                                             exam.end, exam.paper, exam.status});
+        list->item(row, kExamCheck)->setData(kRowIdRole, exam.examNo);
+        list->item(row, kExamName)->setToolTip(exam.name);
+        list->item(row, kExamPaper)->setToolTip(exam.paper);
+    }
+}
+
+int CExamManagement::CheckedExamRow() const {
+    for (int row = 0; row < m_ui->examTable->rowCount(); ++row) {
+        if (IsRowChecked(m_ui->examTable, row)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void CExamManagement::UncheckAllExams() {
+    for (int row = 0; row < m_ui->examTable->rowCount(); ++row) {
+        SetRowChecked(m_ui->examTable, row, false);
+    }
+}
+
+void CExamManagement::OnExamItemChanged(QTableWidgetItem* item) {
+    if (m_checking || item->column() != kExamCheck) {
+        return;
+    }
+    m_checking = true;
+    if (item->checkState() == Qt::Checked) {
+        for (int row = 0; row < m_ui->examTable->rowCount(); ++row) {
+            if (row != item->row()) {
+                SetRowChecked(m_ui->examTable, row, false);
+            }
+        }
+    }
+    m_checking = false;
+
+    m_ui->departmentEdit->clear();
+    m_ui->jobEdit->clear();
+    const int checked = CheckedExamRow();
+    {
+        const QSignalBlocker quiet(m_ui->nameComboBox);
+        m_ui->nameComboBox->clear();
+    }
+    m_candidates.clear();
+    if (checked < 0) {
+        m_ui->examNameEdit->clear();
+        m_nSelectedExamId = 0;
+        return;
+    }
+    m_ui->examNameEdit->setText(m_ui->examTable->item(checked, kExamName)->text());
+    m_nSelectedExamId = RowId(m_ui->examTable, checked);
+
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return;
+    }
+    auto candidates = NonParticipants(personnel, m_nSelectedExamId);
+    if (!candidates) {
+        Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
+        return;
+    }
+    m_candidates = std::move(*candidates);
+    const QSignalBlocker quiet(m_ui->nameComboBox);
+    for (const Candidate& candidate : m_candidates) {
+        m_ui->nameComboBox->addItem(candidate.name);
+    }
+    m_ui->nameComboBox->setCurrentIndex(-1);
+}
+
+void CExamManagement::OnNameSelChange(int index) {
+    m_ui->departmentEdit->clear();
+    m_ui->jobEdit->clear();
+    if (index < 0 || index >= static_cast<int>(m_candidates.size())) {
+        return;
+    }
+    // Two examinees of one name are two entries; each shows its own place.
+    m_ui->departmentEdit->setText(m_candidates[index].department);
+    m_ui->jobEdit->setText(m_candidates[index].job);
+}
+
+void CExamManagement::OnDeleteExam() {
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel) < 1) {
+        return;
+    }
+    const int checked = CheckedExamRow();
+    if (checked < 0) {
+        Seam().Notice(QStringLiteral("请选择考试！"), kNoticeTitle);
+        return;
+    }
+    // No question first: the exam, its participants and its results go at once.
+    const bool deleted = DeleteExamRows(personnel, RowId(m_ui->examTable, checked));
+    m_ui->examNameEdit->clear();
+    m_ui->participantTable->setRowCount(0);
+    m_nSelectedExamId = 0;
+    m_candidates.clear();
+    {
+        const QSignalBlocker quiet(m_ui->nameComboBox);
+        m_ui->nameComboBox->clear();
+    }
+    m_ui->departmentEdit->clear();
+    m_ui->jobEdit->clear();
+    if (!deleted) {
+        Seam().Notice(QStringLiteral("删除考试失败！"), kNoticeTitle);
+    }
+    LoadExamList(personnel);
+}
+
+void CExamManagement::ShowParticipants(const std::vector<ParticipantListRow>& rows) {
+    QTableWidget* list = m_ui->participantTable;
+    list->setUpdatesEnabled(false);
+    list->setRowCount(0);
+    for (const ParticipantListRow& person : rows) {
+        const int row =
+            AppendListRow(list, {QString(), person.number, person.name, person.department,
+                                 person.job, person.taken ? kTakenText : QString()});
+        list->item(row, kPersonCheck)->setData(kRowIdRole, person.id);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void CExamManagement::OnViewExaminees() {
+    m_ui->participantTable->setRowCount(0);
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel) < 1) {
+        return;
+    }
+    const int checked = CheckedExamRow();
+    if (checked < 0) {
+        Seam().Notice(QStringLiteral("请选择考卷！"), kNoticeTitle);
+        return;
+    }
+    m_nListedExamId = RowId(m_ui->examTable, checked);
+    const ParticipantList participants =
+        ReadParticipants(personnel, m_nListedExamId, ParticipantCheck::Seal);
+    switch (participants.status) {
+        case RowCheck::Intact:
+            ShowParticipants(participants.rows);
+            return;
+        case RowCheck::Tampered:
+            TamperStopWithBox(kDatabaseTamperedText);
+            return;
+        case RowCheck::Failed:
+            Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
+            return;
+    }
+}
+
+void CExamManagement::OnDeleteExaminee() {
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb) || CountParticipantRows(personnel) < 1) {
+        return;
+    }
+    // From the bottom up, as the refusals are said.
+    QTableWidget* list = m_ui->participantTable;
+    std::vector<qint64> chosen;
+    for (int row = list->rowCount() - 1; row >= 0; --row) {
+        if (IsRowChecked(list, row)) {
+            chosen.push_back(RowId(list, row));
+        }
+    }
+    QStringList kept;
+    if (!chosen.empty() &&
+        RemoveUntakenParticipants(personnel, m_nListedExamId, chosen, &kept) < 0) {
+        Seam().Notice(QStringLiteral("删除考生失败！"), kNoticeTitle);
+    }
+    for (const QString& name : kept) {
+        Seam().Notice(TakenParticipantMessage(name), kNoticeTitle);
+    }
+
+    list->setRowCount(0);
+    const ParticipantList participants =
+        ReadParticipants(personnel, m_nListedExamId, ParticipantCheck::TakenMark);
+    switch (participants.status) {
+        case RowCheck::Intact:
+            ShowParticipants(participants.rows);
+            return;
+        case RowCheck::Tampered:
+            TamperStopWithBox(kDataDamagedText);
+            return;
+        case RowCheck::Failed:
+            Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
+            return;
+    }
+}
+
+void CExamManagement::OnAddExaminee() {
+    const int index = m_ui->nameComboBox->currentIndex();
+    const qint64 examineeId = index >= 0 && index < static_cast<int>(m_candidates.size())
+                                  ? m_candidates[index].examineeId
+                                  : 0;
+    const qint64 examNo = m_ui->examNameEdit->text().isEmpty() ? 0 : m_nSelectedExamId;
+    CADOConn personnel;
+    if (examNo > 0 && !personnel.Connect(kPersonnelDb)) {
+        return;
+    }
+    const AddParticipantResult result = AddExamineeToExam(personnel, examNo, examineeId);
+    personnel.Disconnect();
+    Seam().Notice(AddParticipantMessage(result), AddParticipantTitle(result));
+    if (result != AddParticipantResult::Added) {
+        return;
+    }
+    // The exam is still checked: its participants show with the new one.
+    OnViewExaminees();
+    OnClearSelection();
+    UncheckAllExams();
+}
+
+void CExamManagement::OnRefreshExams() {
+    m_ui->participantTable->setRowCount(0);
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel, true) < 1) {
+        return;
+    }
+    if (!EndExpiredExams(personnel, Now())) {
+        Seam().Notice(QStringLiteral("更新考试状态失败！"), kNoticeTitle);
+    }
+    m_ui->examNameEdit->clear();
+    m_nSelectedExamId = 0;
+    OnClearSelection();
+    LoadExamList(personnel);
+}
+
+void CExamManagement::OnClearSelection() {
+    {
+        const QSignalBlocker quiet(m_ui->nameComboBox);
+        m_ui->nameComboBox->clear();
+    }
+    m_candidates.clear();
+    m_ui->departmentEdit->clear();
+    m_ui->jobEdit->clear();
+}
+
+void CExamManagement::OnCreateExam() {
+    GoToScreen(this, ScreenId::ExamCreation, ReturnToArgs(m_returnTo));
+}
+
+void CExamManagement::OnBack() {
+    GoToScreen(this, m_returnTo);
+}
+
+void CExamManagement::OnExit() {
+    OnExitProgram();
+}
+
+void CExamManagement::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawPicture(painter, kWatermarkPicture, QRect(260, 450, 160, 106));
+}
