@@ -21,23 +21,15 @@ namespace {
 enum PaperColumn { kPaperCheck, kPaperName, kPaperSubject, kPaperCount, kPaperScore, kPaperTime };
 enum PersonColumn { kPersonCheck, kPersonName, kPersonDepartment, kPersonJob, kPersonId };
 
-void SetUpList(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths) {
-    list->setColumnCount(static_cast<int>(headers.size()));
-    list->setHorizontalHeaderLabels(headers);
-    ApplyListLook(list, 0);
-    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
-        list->setColumnWidth(column, widths[column]);
-    }
-}
-
 void SetUpPeopleList(QTableWidget* list) {
-    SetUpList(list,
-              {QStringLiteral("选择"), QStringLiteral("姓名"), QStringLiteral("部门"),
-               QStringLiteral("职务"), QStringLiteral("eID")},
-              {45, 80, 80, 80, 0});
+    SetListColumns(list,
+                   {QStringLiteral("选择"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                    QStringLiteral("职务"), QStringLiteral("eID")},
+                   {45, 80, 80, 80, 0}, 0);
     // The examinee's ID travels with the row but is not shown.
     list->setColumnHidden(kPersonId, true);
     list->horizontalHeader()->setStretchLastSection(false);
+    list->horizontalHeader()->setSectionResizeMode(kPersonJob, QHeaderView::Stretch);
 }
 
 void CheckAll(QTableWidget* list, bool checked) {
@@ -62,10 +54,10 @@ CCreateExam::CCreateExam(ScreenId returnTo, QWidget* parent)
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    SetUpList(m_ui->paperTable,
-              {QStringLiteral("选择"), QStringLiteral("试卷名称"), QStringLiteral("科目"),
-               QStringLiteral("总题数"), QStringLiteral("满分"), QStringLiteral("创建时间")},
-              {45, 170, 80, 60, 60, 168});
+    SetListColumns(m_ui->paperTable,
+                   {QStringLiteral("选择"), QStringLiteral("试卷名称"), QStringLiteral("科目"),
+                    QStringLiteral("总题数"), QStringLiteral("满分"), QStringLiteral("创建时间")},
+                   {45, 170, 80, 60, 60, 168}, 0);
     m_ui->paperTable->horizontalHeader()->setStretchLastSection(true);
     m_ui->paperTable->setSelectionMode(QAbstractItemView::SingleSelection);
     SetUpPeopleList(m_ui->candidateTable);
@@ -195,13 +187,8 @@ void CCreateExam::OnShowExaminees() {
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
-    CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        return;
-    }
-    const auto rows = FindExaminees(personnel, filter);
+    const auto rows = LookUpExaminees(filter);
     if (!rows) {
-        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
         return;
     }
     if (rows->empty()) {

@@ -37,16 +37,6 @@ const QString kTakenText = QStringLiteral("已考");
 // Both lists keep the row identity of what they show beside the visible cells.
 constexpr int kRowIdRole = Qt::UserRole + 1;
 
-void SetUpList(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths) {
-    list->setColumnCount(static_cast<int>(headers.size()));
-    list->setHorizontalHeaderLabels(headers);
-    ApplyListLook(list, 0);
-    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
-        list->setColumnWidth(column, widths[column]);
-    }
-    list->horizontalHeader()->setStretchLastSection(true);
-}
-
 qint64 RowId(const QTableWidget* list, int row) {
     return list->item(row, 0)->data(kRowIdRole).toLongLong();
 }
@@ -59,15 +49,19 @@ CExamManagement::CExamManagement(ScreenId returnTo, QWidget* parent)
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    SetUpList(m_ui->examTable,
-              {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("考试名称"),
-               QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("试卷名称"),
-               QStringLiteral("时效")},
-              {45, 45, 145, 168, 168, 145, 45});
-    SetUpList(m_ui->participantTable,
-              {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("姓名"),
-               QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("状态")},
-              {45, 45, 120, 120, 120, 45});
+    SetListColumns(m_ui->examTable,
+                   {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("考试名称"),
+                    QStringLiteral("开始时间"), QStringLiteral("结束时间"),
+                    QStringLiteral("试卷名称"), QStringLiteral("时效")},
+                   {45, 45, 145, 168, 168, 145, 45}, 0);
+    // Exam names are the longest texts; their column takes the spare width.
+    m_ui->examTable->horizontalHeader()->setStretchLastSection(false);
+    m_ui->examTable->horizontalHeader()->setSectionResizeMode(kExamName, QHeaderView::Stretch);
+    SetListColumns(m_ui->participantTable,
+                   {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("姓名"),
+                    QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("状态")},
+                   {45, 45, 120, 120, 120, 45}, 0);
+    m_ui->participantTable->horizontalHeader()->setStretchLastSection(true);
 
     // The administrator goes back to his own console.
     if (m_returnTo == ScreenId::Admin) {
@@ -235,6 +229,23 @@ void CExamManagement::ShowParticipants(const std::vector<ParticipantListRow>& ro
     list->setUpdatesEnabled(true);
 }
 
+void CExamManagement::ListParticipants(CADOConn& personnel, ParticipantCheck check) {
+    const ParticipantList participants = ReadParticipants(personnel, m_nListedExamId, check);
+    switch (participants.status) {
+        case RowCheck::Intact:
+            ShowParticipants(participants.rows);
+            return;
+        case RowCheck::Tampered:
+            // A broken seal is tampering; a broken taken mark, damage.
+            TamperStopWithBox(check == ParticipantCheck::Seal ? kDatabaseTamperedText
+                                                              : kDataDamagedText);
+            return;
+        case RowCheck::Failed:
+            Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
+            return;
+    }
+}
+
 void CExamManagement::OnViewExaminees() {
     m_ui->participantTable->setRowCount(0);
     CADOConn personnel;
@@ -247,19 +258,7 @@ void CExamManagement::OnViewExaminees() {
         return;
     }
     m_nListedExamId = RowId(m_ui->examTable, checked);
-    const ParticipantList participants =
-        ReadParticipants(personnel, m_nListedExamId, ParticipantCheck::Seal);
-    switch (participants.status) {
-        case RowCheck::Intact:
-            ShowParticipants(participants.rows);
-            return;
-        case RowCheck::Tampered:
-            TamperStopWithBox(kDatabaseTamperedText);
-            return;
-        case RowCheck::Failed:
-            Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
-            return;
-    }
+    ListParticipants(personnel, ParticipantCheck::Seal);
 }
 
 void CExamManagement::OnDeleteExaminee() {
@@ -285,19 +284,7 @@ void CExamManagement::OnDeleteExaminee() {
     }
 
     list->setRowCount(0);
-    const ParticipantList participants =
-        ReadParticipants(personnel, m_nListedExamId, ParticipantCheck::TakenMark);
-    switch (participants.status) {
-        case RowCheck::Intact:
-            ShowParticipants(participants.rows);
-            return;
-        case RowCheck::Tampered:
-            TamperStopWithBox(kDataDamagedText);
-            return;
-        case RowCheck::Failed:
-            Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
-            return;
-    }
+    ListParticipants(personnel, ParticipantCheck::TakenMark);
 }
 
 void CExamManagement::OnAddExaminee() {
@@ -361,5 +348,5 @@ void CExamManagement::OnExit() {
 
 void CExamManagement::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(260, 450, 160, 106));
+    DrawPicture(painter, kWatermarkPicture, QRect(390, 544, 160, 106));
 }

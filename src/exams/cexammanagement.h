@@ -43,6 +43,8 @@ protected:
 private:
     void LoadExamList(CADOConn& personnel);
     void ShowParticipants(const std::vector<ParticipantListRow>& rows);
+    // Lists the participants of m_nListedExamId; a failed check ends the program.
+    void ListParticipants(CADOConn& personnel, ParticipantCheck check);
     int CheckedExamRow() const;
     void UncheckAllExams();
 

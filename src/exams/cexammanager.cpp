@@ -35,14 +35,10 @@ CExamManager::CExamManager(QWidget* parent)
     InstallEnterEscapeFilter(this);
 
     QTableWidget* list = m_ui->examineeTable;
-    list->setColumnCount(4);
-    list->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("姓名"),
-                                     QStringLiteral("部门"), QStringLiteral("职务")});
-    ApplyListLook(list);
-    const int widths[] = {50, 120, 120, 120};
-    for (int column = 0; column < 4; ++column) {
-        list->setColumnWidth(column, widths[column]);
-    }
+    SetListColumns(list,
+                   {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("部门"),
+                    QStringLiteral("职务")},
+                   {50, 120, 120, 120});
     list->horizontalHeader()->setStretchLastSection(true);
     list->viewport()->installEventFilter(this);
 
@@ -112,28 +108,18 @@ void CExamManager::OnSearchExaminees() {
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
-    CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        return;
+    if (const auto rows = LookUpExaminees(filter)) {
+        FillExamineeList(*rows);
     }
-    const auto rows = FindExaminees(personnel, filter);
-    if (!rows) {
-        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
-        return;
-    }
-    FillExamineeList(*rows);
 }
 
 void CExamManager::OnShowAllExaminees() {
-    CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        return;
-    }
-    const auto rows = FindExaminees(personnel, ExamineeFilter());
+    const auto rows = LookUpExaminees(ExamineeFilter());
     EmptyExamineeList();
     if (!rows) {
-        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
-    } else if (rows->empty()) {
+        return;
+    }
+    if (rows->empty()) {
         Seam().Notice(QStringLiteral("数据为空！"), kNoticeTitle);
     } else {
         FillExamineeList(*rows);

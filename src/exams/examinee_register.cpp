@@ -40,6 +40,18 @@ std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
     return rows;
 }
 
+std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter) {
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return std::nullopt;  // the connection has said why
+    }
+    auto rows = FindExaminees(personnel, filter);
+    if (!rows) {
+        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
+    }
+    return rows;
+}
+
 AddExamineeResult AddExamineeToRegister(CADOConn& personnel, const QString& name,
                                         const QString& department, const QString& job) {
     if (name.contains(QLatin1Char(';'))) {

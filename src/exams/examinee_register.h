@@ -32,6 +32,10 @@ struct ExamineeFilter {
 std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
                                                       const ExamineeFilter& filter);
 
+// The same from a connection of its own; a register that cannot be read is
+// said ("查询考生失败！") and gives nullopt.
+std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter);
+
 enum class AddExamineeResult { Added, SemicolonInName, EmptyField, AlreadyExists, Failed };
 
 // Adds one examinee with 编号 = last + 1. A ';' in the name is refused before

@@ -178,6 +178,16 @@ void ApplyListLook(QTableWidget* list, int checkColumn) {
     list->setProperty(kCheckColumnProperty, checkColumn);
 }
 
+void SetListColumns(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths,
+                    int checkColumn) {
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHorizontalHeaderLabels(headers);
+    ApplyListLook(list, checkColumn);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        list->setColumnWidth(column, widths[column]);
+    }
+}
+
 int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn) {
     if (checkColumn < 0) {
         const QVariant lookColumn = list->property(kCheckColumnProperty);

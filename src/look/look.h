@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QAbstractButton;
 class QDialog;
@@ -68,6 +70,10 @@ void LetControlTakeEnter(QWidget* control);
 // The one list look: report view, full-row selection, grid lines, centred
 // columns. checkColumn >= 0 makes that column hold a check box per row.
 void ApplyListLook(QTableWidget* list, int checkColumn = -1);
+// Gives a list its column headers and their widths in pixels, then the list
+// look with the check boxes in checkColumn.
+void SetListColumns(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths,
+                    int checkColumn = -1);
 // Adds a row of texts; a check box goes into checkColumn (by default the look's
 // check column), unchecked.
 int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn = -1);

@@ -1,10 +1,12 @@
 #include "exam_scene.h"
 
 #include <QDir>
+#include <QTest>
 
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "fixtures.h"
 #include "records/exam_rows.h"
 #include "records/result_rows.h"
 #include "records/vocabulary.h"
@@ -156,4 +158,45 @@ bool BuildBusyScene(const QDateTime& now, BusyScene* scene, QString* error) {
         scene->examNames << exam.name;
     }
     return true;
+}
+
+qint64 ParticipantId(const QString& name, qint64 examNo) {
+    return fixtures::Count(kPersonnelDb,
+                           QStringLiteral("select ID from JoinExam where 姓名=? and 考试号=?"),
+                           {name, examNo});
+}
+
+InterleavedExams MakeInterleavedExams() {
+    using fixtures::AddExam;
+    using fixtures::TimeText;
+    auto person = [](const QString& name) {
+        const QString department = QStringLiteral("教务处");
+        const QString job = QStringLiteral("科员");
+        return Participant{name, department, job, fixtures::AddExaminee(name, department, job)};
+    };
+    InterleavedExams exams;
+    const QString paper = QStringLiteral("安全试卷");
+    exams.a = AddExam(QStringLiteral("甲考试"), paper, TimeText(-60), TimeText(600),
+                      {person(QStringLiteral("甲1")), person(QStringLiteral("甲2"))});
+    exams.b = AddExam(QStringLiteral("乙考试"), paper, TimeText(-60), TimeText(600),
+                      {person(QStringLiteral("乙1")), person(QStringLiteral("乙2")),
+                       person(QStringLiteral("乙3"))});
+    exams.c = AddExam(QStringLiteral("丙考试"), paper, TimeText(-60), TimeText(600),
+                      {person(QStringLiteral("丙1"))});
+    CADOConn conn;
+    conn.Connect(kPersonnelDb);
+    AddParticipantToExam(conn, exams.b, person(QStringLiteral("乙4")));
+    AddParticipantToExam(conn, exams.a, person(QStringLiteral("甲3")));
+    conn.Disconnect();
+    const std::pair<QString, qint64> sittings[] = {{QStringLiteral("甲1"), exams.a},
+                                                   {QStringLiteral("乙1"), exams.b},
+                                                   {QStringLiteral("丙1"), exams.c},
+                                                   {QStringLiteral("乙4"), exams.b},
+                                                   {QStringLiteral("甲3"), exams.a}};
+    for (const auto& [name, exam] : sittings) {
+        if (!SitExam(ParticipantId(name, exam), 10, fixtures::TestNow())) {
+            QTest::qFail("result not recorded", __FILE__, __LINE__);
+        }
+    }
+    return exams;
 }

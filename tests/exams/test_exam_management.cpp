@@ -27,11 +27,6 @@ Participant Person(const QString& name) {
     return {name, kDepartment, kJob, AddExaminee(name, kDepartment, kJob)};
 }
 
-qint64 ParticipantId(const QString& name, qint64 examNo) {
-    return Count(kPersonnelDb, QStringLiteral("select ID from JoinExam where 姓名=? and 考试号=?"),
-                 {name, examNo});
-}
-
 // "owner:number" of every row of a numbered table, in table order.
 QStringList Numbers(const QString& sql) {
     QStringList rows;
@@ -49,43 +44,6 @@ QStringList ParticipantNumbers() {
 QStringList ResultNumbers() {
     return Numbers(
         QStringLiteral("select 姓名 || '@' || 考试名称, 编号 from ExamScore order by ID"));
-}
-
-// Three exams whose participants and results interleave: A and B are
-// created, C follows, then a late participant joins A and results of all
-// three come in turn.
-struct Interleaved {
-    qint64 a = 0;
-    qint64 b = 0;
-    qint64 c = 0;
-};
-
-Interleaved MakeInterleaved() {
-    Interleaved exams;
-    const QString paper = QStringLiteral("安全试卷");
-    exams.a = AddExam(QStringLiteral("甲考试"), paper, TimeText(-60), TimeText(600),
-                      {Person(QStringLiteral("甲1")), Person(QStringLiteral("甲2"))});
-    exams.b = AddExam(QStringLiteral("乙考试"), paper, TimeText(-60), TimeText(600),
-                      {Person(QStringLiteral("乙1")), Person(QStringLiteral("乙2")),
-                       Person(QStringLiteral("乙3"))});
-    exams.c = AddExam(QStringLiteral("丙考试"), paper, TimeText(-60), TimeText(600),
-                      {Person(QStringLiteral("丙1"))});
-    CADOConn conn;
-    conn.Connect(kPersonnelDb);
-    AddParticipantToExam(conn, exams.b, Person(QStringLiteral("乙4")));
-    AddParticipantToExam(conn, exams.a, Person(QStringLiteral("甲3")));
-    conn.Disconnect();
-    for (const auto& [name, exam] :
-         std::vector<std::pair<QString, qint64>>{{QStringLiteral("甲1"), exams.a},
-                                                 {QStringLiteral("乙1"), exams.b},
-                                                 {QStringLiteral("丙1"), exams.c},
-                                                 {QStringLiteral("乙4"), exams.b},
-                                                 {QStringLiteral("甲3"), exams.a}}) {
-        if (!SitExam(ParticipantId(name, exam), 10, TestNow())) {
-            QTest::qFail("result not recorded", __FILE__, __LINE__);
-        }
-    }
-    return exams;
 }
 
 }  // namespace
@@ -166,7 +124,7 @@ void TestExamManagement::expiredExamsEndWithTheirSeal() {
 }
 
 void TestExamManagement::deletingTheMiddleExamKeepsNumbersUniqueAndInOrder() {
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     QCOMPARE(ParticipantNumbers(), (QStringList{"甲1@1:1", "甲2@1:2", "乙1@2:3", "乙2@2:4",
                                                 "乙3@2:5", "丙1@3:6", "乙4@2:7", "甲3@1:8"}));
     CADOConn conn;
@@ -180,7 +138,7 @@ void TestExamManagement::deletingTheMiddleExamKeepsNumbersUniqueAndInOrder() {
 }
 
 void TestExamManagement::deletingAnExamWithoutParticipants() {
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from JoinExam where 考试号=?"), {exams.c}));
     const QStringList participants = ParticipantNumbers();
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from ExamScore where 考试名称='丙考试'")));
@@ -197,7 +155,7 @@ void TestExamManagement::deletingAnExamWithoutParticipants() {
 }
 
 void TestExamManagement::removingParticipants() {
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     // 乙4 has sat the exam; 乙2 and 乙3 have not; 丙1 is of another exam.
@@ -247,7 +205,7 @@ void TestExamManagement::addingAParticipant() {
     QFETCH(bool, chooseExaminee);
     QFETCH(AddParticipantResult, result);
     QFETCH(QString, message);
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     if (ended) {
         CADOConn conn;
         QVERIFY(conn.Connect(kPersonnelDb));
@@ -279,7 +237,7 @@ void TestExamManagement::addingAParticipant() {
 }
 
 void TestExamManagement::candidatesAreTheNonParticipants() {
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     // A namesake of 丙1 elsewhere in the organisation is no participant.
     AddExaminee(QStringLiteral("丙1"), QStringLiteral("后勤部"), kJob);
     CADOConn conn;
@@ -295,7 +253,7 @@ void TestExamManagement::candidatesAreTheNonParticipants() {
 }
 
 void TestExamManagement::brokenSealsAndMarksAreFound() {
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     QCOMPARE(ReadParticipants(conn, exams.b, ParticipantCheck::Seal).status, RowCheck::Intact);
@@ -342,7 +300,7 @@ void TestExamManagement::failedWritesLeaveEverything_data() {
 void TestExamManagement::failedWritesLeaveEverything() {
     QFETCH(QString, operation);
     QFETCH(QString, trigger);
-    const Interleaved exams = MakeInterleaved();
+    const InterleavedExams exams = MakeInterleavedExams();
     const qint64 eid = AddExaminee(QStringLiteral("新人"), kDepartment, kJob);
     QVERIFY(Exec(kPersonnelDb, trigger));
     const QStringList before = DumpAll();
