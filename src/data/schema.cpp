@@ -197,9 +197,12 @@ int DeleteAndRenumber(CADOConn& conn, const QString& table, const QString& condi
                                     "(%2) and 编号 is not null order by 编号")
                          .arg(table, condition),
                      params) &&
+        // A number deleted twice keeps only its last position.
+        conn.Execute(QStringLiteral("delete from temp.kelvo_gone where pos<(select max(pos) from "
+                                    "temp.kelvo_gone g where g.n=kelvo_gone.n)")) &&
         conn.Execute(QStringLiteral("delete from %1 where %2").arg(table, condition), params) &&
         conn.Execute(QStringLiteral("update %1 set 编号=编号-(select pos from temp.kelvo_gone "
-                                    "where n<%1.编号 order by n desc, pos desc limit 1) where "
+                                    "where n<%1.编号 order by n desc limit 1) where "
                                     "编号>(select min(n) from temp.kelvo_gone)")
                          .arg(table)) &&
         conn.Execute(QStringLiteral("drop table temp.kelvo_gone"));

@@ -54,6 +54,8 @@ void TestRenumbering::gapsCloseByTheDeletedRowsBelow_data() {
                                     << "x" << 2 << "a1 b2";
     QTest::newRow("all rows") << QList<int>{1, 2} << "xx"
                               << "x" << 2 << "";
+    QTest::newRow("a number held twice") << QList<int>{1, 2, 2, 4, 5} << "axxbc"
+                                         << "x" << 2 << "a1 b2 c3";
     QTest::newRow("none") << QList<int>{1, 2} << "ab"
                           << "x" << 0 << "a1 b2";
 }
