@@ -51,7 +51,7 @@ bool SitExam(qint64 participantId, double score, const QDateTime& when) {
     record.passed = score >= row.GetString(QStringLiteral("合格分数")).toDouble();
     record.examTime = ResultTimeText(when);
     record.timeUsed = QStringLiteral("00:12:30");
-    return RecordResult(conn, record);
+    return RecordResult(conn, record) == RecordOutcome::Recorded;
 }
 
 bool BuildBusyScene(const QDateTime& now, BusyScene* scene, QString* error) {

@@ -20,6 +20,7 @@
 #include "look/navigation.h"
 #include "md5_of_gbk.h"
 #include "scoped_clock.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -422,8 +423,8 @@ void TestScreenCreation::busyScreenLooksRight() {
     Fill(&screen, QStringLiteral("2030年第二季度安全生产考试"), QStringLiteral("60"),
          QStringLiteral("24"));
     QVERIFY(seam->shown.empty());
-    SaveScreenshot(&screen, QStringLiteral("exams_creation.png"));
-    SaveScreenshot(&screen, QStringLiteral("exams_creation_1366x768.png"), QSize(1366, 768));
+    SaveForViewing(&screen, QStringLiteral("exams_creation.png"));
+    SaveOnDesktop(&screen, QStringLiteral("exams_creation_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
     QCOMPARE(KeyboardGaps(&screen), QStringList());
 }

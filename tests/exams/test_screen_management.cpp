@@ -16,6 +16,7 @@
 #include "look/navigation.h"
 #include "md5_of_gbk.h"
 #include "scoped_clock.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "temp_installation.h"
@@ -460,8 +461,8 @@ void TestScreenManagement::busyScreenLooksRight() {
     SetRowChecked(Participants(&screen), 5, true);
     Choose(&screen, "nameComboBox", ComboTexts(&screen).value(3));
     QVERIFY(seam->shown.empty());
-    SaveScreenshot(&screen, QStringLiteral("exams_management.png"));
-    SaveScreenshot(&screen, QStringLiteral("exams_management_1366x768.png"), QSize(1366, 768));
+    SaveForViewing(&screen, QStringLiteral("exams_management.png"));
+    SaveOnDesktop(&screen, QStringLiteral("exams_management_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
     QCOMPARE(KeyboardGaps(&screen), QStringList());
 }

@@ -17,6 +17,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 #include "widgets.h"
@@ -364,8 +365,8 @@ void TestScreenManager::busyRegisterLooksRight() {
                     list->columnWidth(column));
         }
     }
-    SaveScreenshot(&screen, QStringLiteral("exams_manager.png"));
-    SaveScreenshot(&screen, QStringLiteral("exams_manager_1366x768.png"), QSize(1366, 768));
+    SaveForViewing(&screen, QStringLiteral("exams_manager.png"));
+    SaveOnDesktop(&screen, QStringLiteral("exams_manager_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
     QCOMPARE(KeyboardGaps(&screen), QStringList());
 }

@@ -4,10 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
@@ -81,30 +78,4 @@ inline QStringList ColumnTexts(const QTableWidget* list, int column) {
         texts << (item ? item->text() : QString());
     }
     return texts;
-}
-
-// Saves the screen as a PNG into $KELVO_SCREENSHOT_DIR (nothing without it);
-// with a desktop size, the window sits centred on a desktop of that size, so
-// what would not fit shows.
-inline void SaveScreenshot(QWidget* screen, const QString& name, QSize desktop = QSize()) {
-    const QString folder = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QCoreApplication::processEvents();
-    const QPixmap shot = screen->grab();
-    if (!desktop.isValid()) {
-        shot.save(folder + QLatin1Char('/') + name);
-        return;
-    }
-    QImage canvas(desktop, QImage::Format_RGB32);
-    canvas.fill(QColor(58, 84, 110));
-    QPainter painter(&canvas);
-    const QPoint at((desktop.width() - shot.width()) / 2, (desktop.height() - shot.height()) / 2);
-    painter.fillRect(QRect(at.x(), at.y() - 30, shot.width(), 30), QColor(225, 230, 238));
-    painter.drawText(QRect(at.x() + 10, at.y() - 30, shot.width(), 30), Qt::AlignVCenter,
-                     screen->windowTitle());
-    painter.drawPixmap(at, shot);
-    painter.end();
-    canvas.save(folder + QLatin1Char('/') + name);
 }
