@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTableWidget>
 
+#include "cimportexaminee.h"
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
@@ -48,8 +49,6 @@ CExamManager::CExamManager(QWidget* parent)
         combo->setCurrentIndex(-1);
     }
 
-    // Importing comes with its own dialog; until then the way stays closed.
-    m_ui->importButton->setEnabled(false);
     m_ui->scoreQueryButton->setEnabled(IsScreenAvailable(ScreenId::ScoreQuery));
     m_ui->examManagementButton->setEnabled(IsScreenAvailable(ScreenId::ExamManagement));
 
@@ -62,6 +61,7 @@ CExamManager::CExamManager(QWidget* parent)
             &CExamManager::OnClearSearchFields);
     connect(m_ui->addButton, &QPushButton::clicked, this, &CExamManager::OnAddToRegister);
     connect(m_ui->clearAddButton, &QPushButton::clicked, this, &CExamManager::OnClearAddFields);
+    connect(m_ui->importButton, &QPushButton::clicked, this, &CExamManager::OnImportExaminees);
     connect(m_ui->templateButton, &QPushButton::clicked, this,
             &CExamManager::OnOpenExamineeTemplate);
     connect(m_ui->showAllButton, &QPushButton::clicked, this, &CExamManager::OnShowAllExaminees);
@@ -135,6 +135,11 @@ void CExamManager::OnAddToRegister() {
         personnel, m_ui->addNameEdit->text(), m_ui->addDepartmentComboBox->currentText(),
         m_ui->addJobComboBox->currentText());
     Seam().Notice(AddExamineeMessage(result), AddExamineeTitle(result));
+}
+
+void CExamManager::OnImportExaminees() {
+    // The listed numbers are stale once the register has been renumbered.
+    CImportExaminee::ChooseAndImport(this, [this] { EmptyExamineeList(); });
 }
 
 void CExamManager::OnDeleteExamineeRow(int row) {

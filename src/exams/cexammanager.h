@@ -29,6 +29,7 @@ private slots:
     void OnSearchExaminees();
     void OnShowAllExaminees();
     void OnAddToRegister();
+    void OnImportExaminees();
     void OnDeleteAllExaminees();
     void OnOpenExamineeTemplate();
     void OnClearSearchFields();

@@ -17,8 +17,10 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
+#include "screen_driver.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
+#include "sheets.h"
 #include "temp_installation.h"
 #include "widgets.h"
 
@@ -69,6 +71,7 @@ private slots:
     void doubleClickOnEmptySpaceDoesNothing();
     void showAllAndClearList();
     void deleteAll();
+    void importEmptiesTheList();
     void templateOpensTheSpreadsheet();
     void waysOut();
     void enterAndEscapeChangeNothing();
@@ -278,6 +281,55 @@ void TestScreenManager::deleteAll() {
     QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Notice);
 }
 
+void TestScreenManager::importEmptiesTheList() {
+    ScopedScriptedSeam seam;
+    CExamManager screen;
+    screen.show();
+    Click(&screen, "showAllButton");
+    QCOMPARE(List(&screen)->rowCount(), 5);
+
+    // Cancelled, or a file of another name: no import, the list stays.
+    seam->fileNames = {QString(),
+                       CopySheetFixture(QStringLiteral("e_complete.xls"), m_installation->Path(),
+                                        QStringLiteral("Examinee.xls"))};
+    Click(&screen, "importButton");
+    QVERIFY(seam->Notices().isEmpty());
+    Click(&screen, "importButton");
+    QCOMPARE(seam->Notices(), QStringList{"请选择'examinee.xls'文件"});
+    QCOMPARE(List(&screen)->rowCount(), 5);
+
+    // examinee.xls: the import dialog over the console, then an empty list and
+    // a register numbered on.
+    seam->Clear();
+    seam->fileNames.push_back(CopySheetFixture(
+        QStringLiteral("e_complete.xls"), m_installation->Path(), QStringLiteral("examinee.xls")));
+    QString importTitle;
+    ScreenDriver driver({[&](QDialog* dialog) {
+        importTitle = dialog->windowTitle();
+        QCOMPARE(dialog->parentWidget(), &screen);
+        Click(dialog, "importButton");
+    }});
+    Click(&screen, "importButton");
+    QCOMPARE(importTitle, QStringLiteral("奥凡—导入考生提示"));
+    QCOMPARE(seam->Notices(),
+             QStringList{"导入数据2条，已删除0条重复数据！\n另有1行数据不完整，未导入。"});
+    QCOMPARE(List(&screen)->rowCount(), 0);
+    QVERIFY(screen.isVisible());
+    QStringList numbers;
+    for (const QString& row : Register()) {
+        numbers << row.section(QLatin1Char(' '), 0, 0);
+    }
+    QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+
+    // A double-click after the next listing deletes the examinee it shows.
+    Click(&screen, "showAllButton");
+    QCOMPARE(List(&screen)->rowCount(), 7);
+    const QString sixth = List(&screen)->item(5, 1)->text();
+    DoubleClickRow(List(&screen), 5);
+    QVERIFY(!Register().contains(QStringLiteral("6 ") + sixth));
+    QCOMPARE(Register().size(), 6);
+}
+
 void TestScreenManager::templateOpensTheSpreadsheet() {
     ScopedScriptedSeam seam;
     CExamManager screen;
@@ -294,8 +346,7 @@ void TestScreenManager::waysOut() {
     {
         CExamManager screen;
         screen.show();
-        // The import and the score query come with their own screens.
-        QVERIFY(!Child<QPushButton>(&screen, "importButton")->isEnabled());
+        QVERIFY(Child<QPushButton>(&screen, "importButton")->isEnabled());
         QCOMPARE(Child<QPushButton>(&screen, "scoreQueryButton")->isEnabled(),
                  IsScreenAvailable(ScreenId::ScoreQuery));
         Click(&screen, "examManagementButton");
