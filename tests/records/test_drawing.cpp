@@ -70,6 +70,9 @@ private slots:
     void shortageStopsAfterEarlierDraws_data();
     void shortageStopsAfterEarlierDraws();
     void buildGroupsNumbersAndSeals();
+    void drawForPrint_data();
+    void drawForPrint();
+    void buildForPrintKeepsPlainAnswers();
     void questionWithoutAnswer_data();
     void questionWithoutAnswer();
     void everyMatchingRowIsReachable();
@@ -417,6 +420,97 @@ void TestDrawing::buildGroupsNumbersAndSeals() {
     QCOMPARE(counts.single, 4);
     QCOMPARE(counts.judge, 2);
     QCOMPARE(counts.multi, 3);
+}
+
+Q_DECLARE_METATYPE(DrawPurpose)
+Q_DECLARE_METATYPE(DrawResult)
+
+void TestDrawing::drawForPrint_data() {
+    QTest::addColumn<DrawPurpose>("purpose");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<DrawResult>("result");
+    QTest::addColumn<int>("drawn");
+    QTest::addColumn<int>("withPicture");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ended");
+    // The bank: 3 questions without picture and 2 with one.
+    QTest::newRow("print takes only questions without picture")
+        << DrawPurpose::Print << 3 << DrawResult::Drawn << 3 << 0 << QString() << false;
+    QTest::newRow("print falls short where an exam would not")
+        << DrawPurpose::Print << 4 << DrawResult::Shortage << 0 << 0
+        << QStringLiteral("题库不能提供本次考试要求的“单选题”数量！") << false;
+    QTest::newRow("an exam draws pictured questions too")
+        << DrawPurpose::Exam << 5 << DrawResult::Drawn << 5 << 2 << QString() << false;
+}
+
+void TestDrawing::drawForPrint() {
+    QFETCH(DrawPurpose, purpose);
+    QFETCH(int, count);
+    QFETCH(DrawResult, result);
+    QFETCH(int, drawn);
+    QFETCH(int, withPicture);
+    QFETCH(QString, message);
+    QFETCH(bool, ended);
+
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kWorker, kEasy, 3, {}});
+    const qint64 pictured = AddBank({kSafety, kSingleChoice, kWorker, kEasy, 2, {}});
+    QVERIFY(
+        Exec(kQuestionsDb, QStringLiteral("update question set 图片=ID where ID>=?"), {pictured}));
+
+    CADOConn bank;
+    CADOConn exam;
+    QVERIFY(bank.Connect(kQuestionsDb) && exam.Connect(kExamDb));
+    QCOMPARE(DrawTypeQuestions(bank, exam, kSingleChoice, kSafety,
+                               QStringLiteral("职工:简单=%1;").arg(count), 2, purpose),
+             result);
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(drawn));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim where 图片 is not null")),
+             qint64(withPicture));
+    QCOMPARE(seam->LastText(), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
+    }
+    QCOMPARE(seam->ended, ended);
+}
+
+void TestDrawing::buildForPrintKeepsPlainAnswers() {
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    for (const QString& type : {kSingleChoice, kTrueFalse, kMultipleChoice}) {
+        AddBank({kSafety, type, kWorker, kEasy, 3, {}});
+    }
+    CADOConn bank;
+    CADOConn exam;
+    QVERIFY(bank.Connect(kQuestionsDb) && exam.Connect(kExamDb));
+    for (const QString& type : {kMultipleChoice, kSingleChoice, kTrueFalse}) {
+        QCOMPARE(DrawTypeQuestions(bank, exam, type, kSafety, QStringLiteral("职工:简单=3;"), 2,
+                                   DrawPurpose::Print),
+                 DrawResult::Drawn);
+    }
+    QVERIFY(BuildExamQuestions(exam, DrawPurpose::Print));
+
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+    CRecordset rows = Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, "
+                                                   "图片, 分值 from question order by rowid"));
+    QCOMPARE(rows.GetRecordCount(), 9);
+    int number = 1;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++number) {
+        QCOMPARE(rows.GetInt(QStringLiteral("编号")), qint64(number));
+        QCOMPARE(rows.GetString(QStringLiteral("题型")),
+                 kQuestionTypes[static_cast<size_t>((number - 1) / 3)]);
+        QCOMPARE(rows.GetDouble(QStringLiteral("分值")), 2.0);
+        const CRecordset source =
+            Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
+                 {rows.GetValue(QStringLiteral("题干"))});
+        QCOMPARE(rows.GetString(QStringLiteral("答案")), source.GetString(QStringLiteral("答案")));
+        QVERIFY(rows.IsNull(QStringLiteral("编码号")));
+        QVERIFY(rows.IsNull(QStringLiteral("备注")));
+        QVERIFY(rows.IsNull(QStringLiteral("图片")));
+    }
 }
 
 void TestDrawing::questionWithoutAnswer_data() {
