@@ -20,7 +20,9 @@ public:
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& suggestedName,
                                  const QString& filter) = 0;
-    virtual void OpenWithShell(const QString& path) = 0;
+    // Opens a file with the desktop's program for its type; false when no
+    // program can open it.
+    virtual bool OpenWithShell(const QString& path) = 0;
     // Ends the program at once. Only a scripted seam returns from here; callers
     // must not touch any data after calling it.
     virtual void EndProgram(int exitCode) = 0;

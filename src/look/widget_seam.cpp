@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPainter>
+#include <QProcess>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -100,8 +102,19 @@ QString WidgetSeam::SaveFileName(const QString& caption, const QString& suggeste
     return QFileDialog::getSaveFileName(Owner(), caption, suggestedName, filter);
 }
 
-void WidgetSeam::OpenWithShell(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool WidgetSeam::OpenWithShell(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener starts even when no program handles the type, so
+    // the handler is asked for first; without the query tool the opener decides.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QMimeDatabase().mimeTypeForFile(path).name()});
+    if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit &&
+        query.exitCode() == 0 && query.readAllStandardOutput().trimmed().isEmpty()) {
+        return false;
+    }
+#endif
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void WidgetSeam::EndProgram(int exitCode) {

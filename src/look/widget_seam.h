@@ -29,7 +29,7 @@ public:
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
-    void OpenWithShell(const QString& path) override;
+    bool OpenWithShell(const QString& path) override;
     [[noreturn]] void EndProgram(int exitCode) override;
 
 private:

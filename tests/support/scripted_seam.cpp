@@ -38,8 +38,9 @@ QString ScriptedSeam::SaveFileName(const QString& caption, const QString&, const
     return name;
 }
 
-void ScriptedSeam::OpenWithShell(const QString& path) {
+bool ScriptedSeam::OpenWithShell(const QString& path) {
     shown.push_back({Kind::Shell, path, QString(), 0});
+    return shellOpens;
 }
 
 void ScriptedSeam::EndProgram(int code) {

@@ -25,13 +25,15 @@ public:
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
-    void OpenWithShell(const QString& path) override;
+    bool OpenWithShell(const QString& path) override;
     void EndProgram(int exitCode) override;
 
     // Answers for the next questions, in order; Yes when none is queued.
     std::deque<bool> answers;
     // Answers for the next file dialogs, in order; empty (cancel) when none.
     std::deque<QString> fileNames;
+    // Whether a program opens the files handed to the shell.
+    bool shellOpens = true;
 
     std::vector<Shown> shown;
     bool ended = false;
