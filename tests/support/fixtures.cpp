@@ -48,6 +48,11 @@ qint64 Count(const QString& file, const QString& sql, const QVariantList& params
     return rs.IsOpen() ? rs.At(0, 0).toLongLong() : -1;
 }
 
+qint64 WorkTableRows() {
+    return Count(kExamDb, QStringLiteral("select count(*) from interim")) +
+           Count(kExamDb, QStringLiteral("select count(*) from question"));
+}
+
 QStringList Dump(const QString& file, const QStringList& tables) {
     QStringList lines;
     CADOConn conn;

@@ -30,6 +30,9 @@ bool Exec(const QString& file, const QString& sql, const QVariantList& params = 
 CRecordset Read(const QString& file, const QString& sql, const QVariantList& params = {});
 qint64 Count(const QString& file, const QString& sql, const QVariantList& params = {});
 
+// Rows of interim and of the exam's question table together.
+qint64 WorkTableRows();
+
 // Every row of the tables, one text per row, for "nothing was written".
 QStringList Dump(const QString& file, const QStringList& tables);
 QStringList DumpAll();

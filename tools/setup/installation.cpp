@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const kTemplates[] = {"questions.xls", "examinee.xls"};
+// The two import templates and the printed-paper template.
+const char* const kTemplates[] = {"questions.xls", "examinee.xls", "wordtest.docx"};
 
 bool FillLastPass(const QString& path, QString* error) {
     CADOConn conn;
@@ -49,7 +50,8 @@ QStringList CreateInstallation(const QString& dir, QString* error) {
                                kExamDb,
                                kPictureFolder,
                                QLatin1String(kTemplates[0]),
-                               QLatin1String(kTemplates[1])};
+                               QLatin1String(kTemplates[1]),
+                               QLatin1String(kTemplates[2])};
     for (const QString& name : owned) {
         if (QFileInfo::exists(target.filePath(name))) {
             *error = QStringLiteral(
