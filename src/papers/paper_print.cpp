@@ -70,32 +70,17 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
     if (!exam.Connect(kExamDb)) {
         return PrintDrawResult::Failed;
     }
+    // Emptied before the draw (inside it) and after it, whatever happens.
     const WorkTablesCleaner cleaner(exam);
-    // Leftovers of an abandoned draw or exam must not join this paper.
-    if (!ClearExamTables(exam)) {
-        return DatabaseFailed();
-    }
-    for (const DrawJob& job : jobs.jobs) {
-        for (size_t t = 0; t < kQuestionTypes.size(); ++t) {
-            switch (DrawTypeQuestions(bank, exam, kQuestionTypes[t], job.subject, job.rules[t],
-                                      job.points[t], DrawPurpose::Print)) {
-                case DrawResult::Drawn:
-                    break;
-                case DrawResult::Shortage:
-                    return PrintDrawResult::Shortage;
-                case DrawResult::Malformed:
-                    return PrintDrawResult::Malformed;
-                case DrawResult::Failed:
-                    return DatabaseFailed();
-            }
-        }
-    }
-    const CRecordset drawn = exam.Query(QStringLiteral("select count(*) as n from interim"));
-    if (!drawn.IsOpen()) {
-        return DatabaseFailed();
-    }
-    if (drawn.GetInt(QStringLiteral("n")) > 0 && !BuildExamQuestions(exam, DrawPurpose::Print)) {
-        return DatabaseFailed();
+    switch (DrawExamSheet(bank, exam, jobs.jobs, DrawPurpose::Print).result) {
+        case DrawResult::Drawn:
+            break;
+        case DrawResult::Shortage:
+            return PrintDrawResult::Shortage;
+        case DrawResult::Malformed:
+            return PrintDrawResult::Malformed;
+        case DrawResult::Failed:
+            return DatabaseFailed();
     }
 
     PrintedPaper laidOut;

@@ -258,14 +258,16 @@ DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type
     return result;
 }
 
-SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs) {
+SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
+                        DrawPurpose purpose) {
     SheetDraw sheet;
     // A paper with one unreadable rule draws nothing at all.
     for (const DrawJob& job : jobs) {
         for (int t = 0; t < 3; ++t) {
             const RuleParse parse = ParseRuleString(job.rules[t]);
             if (!parse.Ok()) {
-                Seam().Notice(MalformedRuleText(kQuestionTypes[t], parse.error), kNoticeTitle);
+                Seam().Notice(MalformedRuleText(kQuestionTypes[t], parse.error, purpose),
+                              kNoticeTitle);
                 sheet.result = DrawResult::Malformed;
                 return sheet;
             }
@@ -276,19 +278,22 @@ SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJo
     if (!transaction.IsActive() || !ClearExamTables(exam)) {
         return sheet;
     }
-    QuestionDraw draw(bank, exam);
+    QuestionDraw draw(bank, exam, purpose);
     for (const DrawJob& job : jobs) {
         for (int t = 0; t < 3; ++t) {
             switch (draw.Draw(kQuestionTypes[t], job.subject, job.rules[t], job.points[t])) {
                 case DrawResult::Drawn:
                     break;
                 case DrawResult::Shortage:
-                    // What was drawn before the shortage stays in interim.
-                    if (!transaction.Commit()) {
+                    // For an exam what was drawn before the shortage stays in
+                    // interim; a printed paper keeps nothing of it.
+                    if (purpose == DrawPurpose::Exam && !transaction.Commit()) {
                         return sheet;
                     }
-                    Seam().Notice(ShortageText(kQuestionTypes[t]), kNoticeTitle);
-                    Seam().EndProgram(0);
+                    Seam().Notice(ShortageText(kQuestionTypes[t], purpose), kNoticeTitle);
+                    if (purpose == DrawPurpose::Exam) {
+                        Seam().EndProgram(0);
+                    }
                     sheet.result = DrawResult::Shortage;
                     return sheet;
                 case DrawResult::Failed:
@@ -297,7 +302,7 @@ SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJo
             }
         }
     }
-    if (draw.Drawn() > 0 && !BuildExamQuestions(exam)) {
+    if (draw.Drawn() > 0 && !BuildExamQuestions(exam, purpose)) {
         return sheet;
     }
     if (!transaction.Commit()) {

@@ -81,8 +81,11 @@ struct SheetDraw {
 // question table, draws every row of the paper and builds the question
 // table. Every rule is read before anything is drawn. A shortage commits the
 // entries drawn before it (they stay in interim), shows the shortage message
-// and ends the program. No question drawn leaves both tables empty.
-SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs);
+// and ends the program. No question drawn leaves both tables empty. For
+// printing, only questions without a picture are drawn, the question table
+// keeps plain answers, and a shortage is shown and rolls the whole draw back.
+SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
+                        DrawPurpose purpose = DrawPurpose::Exam);
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);
