@@ -55,6 +55,15 @@ CWordPaper::CWordPaper(const QString& paperName, QWidget* parent)
 
 CWordPaper::~CWordPaper() = default;
 
+int CWordPaper::ExportPaper(QWidget* opener, const QString& paperName) {
+    if (paperName.isEmpty()) {
+        Seam().Notice(QStringLiteral("请左键点击选择试卷！"), kNoticeTitle);
+        return QDialog::Rejected;
+    }
+    CWordPaper dialog(paperName, opener);
+    return dialog.exec();
+}
+
 void CWordPaper::OnClearInputs() {
     m_ui->examNameEdit->clear();
     m_ui->timeLimitEdit->clear();

@@ -17,6 +17,12 @@ public:
     explicit CWordPaper(const QString& paperName, QWidget* parent = nullptr);
     ~CWordPaper() override;
 
+    // What "导出试卷" of paper management does with the name of its selected
+    // paper: with no paper selected (empty name) it says so; otherwise it runs
+    // this dialog modally over `opener`, which stays open underneath. Returns
+    // Accepted when a paper was made.
+    static int ExportPaper(QWidget* opener, const QString& paperName);
+
 private slots:
     void OnClearInputs();
     void OnGeneratePaper();

@@ -1,6 +1,7 @@
 // The printed-paper dialog, driven through its widgets.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 #include "papers/cwordpaper.h"
 #include "papers/paper_print.h"
 #include "papers/word_document.h"
+#include "screen_driver.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
@@ -47,6 +49,7 @@ private slots:
     void shortageKeepsTheDialogOpen();
     void unusableTemplateDrawsNothing();
     void keyboardReachesEveryControl();
+    void exportFromPaperManagement();
 
 private:
     std::unique_ptr<TempInstallation> m_installation;
@@ -134,6 +137,12 @@ void TestScreenWordPaper::generatesAndOpensTheDocument() {
         // The document keeps the bookmarks it was filled through.
         QCOMPARE(CheckWordTemplate(path, kPaperBookmarks), QString());
     }
+    // Kept for looking at in a word processor or PDF viewer.
+    const QString viewing = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
+    if (!viewing.isEmpty()) {
+        QFile::remove(viewing + QStringLiteral("/printed_paper") + suffix);
+        QVERIFY(QFile::copy(path, viewing + QStringLiteral("/printed_paper") + suffix));
+    }
 }
 
 void TestScreenWordPaper::withoutWordProcessorThePathIsShown() {
@@ -212,6 +221,33 @@ void TestScreenWordPaper::keyboardReachesEveryControl() {
     Click(m_dialog.get(), "exitButton");
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+}
+
+void TestScreenWordPaper::exportFromPaperManagement() {
+    m_dialog.reset();
+    QWidget opener;
+    {
+        // No paper selected: said, and no dialog comes up.
+        const ScreenDriver driver({});
+        QCOMPARE(CWordPaper::ExportPaper(&opener, QString()), int(QDialog::Rejected));
+        QCOMPARE((*m_seam)->Texts(), QStringList{QStringLiteral("请左键点击选择试卷！")});
+        QCOMPARE((*m_seam)->Last()->title, QStringLiteral("Kelvo提示"));
+    }
+    (*m_seam)->Clear();
+    QString shownPaper;
+    QWidget* shownOver = nullptr;
+    const ScreenDriver driver({[&](QDialog* dialog) {
+        shownPaper = Child<QLabel>(dialog, "paperNameLabel")->text();
+        shownOver = dialog->parentWidget();
+        FillIn(dialog, QStringLiteral("考试"), QStringLiteral("45"), QStringLiteral("60"));
+        Click(dialog, "generateButton");
+    }});
+    QCOMPARE(CWordPaper::ExportPaper(&opener, kPaper), int(QDialog::Accepted));
+    QCOMPARE(driver.StepsDone(), size_t(1));
+    QCOMPARE(shownPaper, QStringLiteral("试卷：") + kPaper);
+    QCOMPARE(shownOver, &opener);
+    QCOMPARE((*m_seam)->Last()->kind, ScriptedSeam::Kind::Shell);
+    QCOMPARE(PaperFiles().size(), 1);
 }
 
 QTEST_MAIN(TestScreenWordPaper)
