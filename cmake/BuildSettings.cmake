@@ -13,6 +13,7 @@ set(KELVO_COUNT_TEXT "613" CACHE STRING "Count text of the result-count code (th
 set(KELVO_SCORE_MULTIPLIER "7" CACHE STRING "Score multiplier (one digit, greater than 1)")
 set(KELVO_SCORE_ADDEND "286" CACHE STRING "Score addend (three digits); also the result prefix")
 set(KELVO_PASS_ADDEND "5173" CACHE STRING "Pass addend (four digits)")
+set(KELVO_TICKET_PREFIX "8492" CACHE STRING "Prefix of the exam sheet's ticket seal (four digits)")
 set(KELVO_ANSWER_KEYS
     "1357;2468;3579;4680;5791;6802;7913;8024;9135;1246;2357;3468;4579;5680;6791"
     CACHE STRING "Fifteen distinct four-digit answer keys for A;B;C;D;AB;AC;AD;ABC;ABD;ACD;ABCD;BC;BD;BCD;CD")
@@ -37,6 +38,7 @@ kelvo_require_match(KELVO_COUNT_TEXT "^[0-9][0-9][0-9]$" "three digits")
 kelvo_require_match(KELVO_SCORE_MULTIPLIER "^[2-9]$" "one digit greater than 1")
 kelvo_require_match(KELVO_SCORE_ADDEND "^[1-9][0-9][0-9]$" "a three-digit number")
 kelvo_require_match(KELVO_PASS_ADDEND "^[1-9][0-9][0-9][0-9]$" "a four-digit number")
+kelvo_require_match(KELVO_TICKET_PREFIX "^[0-9][0-9][0-9][0-9]$" "four digits")
 
 list(LENGTH KELVO_ANSWER_KEYS _key_count)
 if(NOT _key_count EQUAL 15)

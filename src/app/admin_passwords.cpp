@@ -65,14 +65,16 @@ LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& p
     const std::array<QString, 3> typed = PasswordHashes(role, password);
 
     PasswordRows rows;
+    QString failure;  // what failed in a file that did open
     {
         CADOConn conn;
         if (conn.Connect(kPersonnelDb)) {
             rows = ReadPasswordRows(conn, role);
+            failure = conn.FailureText();
         }
     }
     if (!rows.read || rows.count < 3) {
-        Seam().Notice(QStringLiteral("登录失败！"), kNoticeTitle);
+        Seam().Notice(WithFailure(QStringLiteral("登录失败！"), failure), kNoticeTitle);
         return LoginCheck::Failure;
     }
     if (user == AdminUserName(role) && rows.hashes[0] == typed[0]) {
@@ -114,7 +116,7 @@ PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
         return PasswordChange::Declined;
     }
     if (!WriteHashes(conn, role, rows, newHashes)) {
-        Seam().Notice(QStringLiteral("修改失败！"), kNoticeTitle);
+        Seam().Notice(WithFailure(QStringLiteral("修改失败！"), conn.FailureText()), kNoticeTitle);
         return PasswordChange::Failure;
     }
     Seam().Notice(QStringLiteral("修改成功"), kNoticeTitle);
@@ -134,7 +136,7 @@ PasswordChange RestoreAdminPassword(AdminRole role) {
         return PasswordChange::Declined;
     }
     if (!WriteHashes(conn, role, rows, initial)) {
-        Seam().Notice(QStringLiteral("恢复失败！"), kNoticeTitle);
+        Seam().Notice(WithFailure(QStringLiteral("恢复失败！"), conn.FailureText()), kNoticeTitle);
         return PasswordChange::Failure;
     }
     Seam().Notice(QStringLiteral("恢复成功"), kNoticeTitle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLockFile>
+#include <QString>
 
 // The application object: the single-instance rule, then the screen loop from
 // the login screen.
@@ -12,14 +13,21 @@ public:
     CKelvoApp& operator=(const CKelvoApp&) = delete;
 
     // Runs the whole use of the program; returns the process exit code. A
-    // second copy while one runs ends at once and silently with 0.
+    // second copy on the same working folder while one runs ends at once and
+    // silently with 0; a lock that cannot be taken for any other reason, or an
+    // incomplete installation, is said and ends with 1.
     int Run();
 
-    // The marker that keeps a second copy from starting.
+    // The marker that keeps a second copy from working on the same data: it
+    // lies beside the data, in the working folder.
     static QString LockFilePath();
 
 private:
-    bool TakeLock();
+    enum class Lock { Taken, HeldByLiveCopy, Refused };
+    Lock TakeLock(QString* problem);
+    // Says a problem that keeps the program from starting, in a box and on
+    // the standard error stream (for a start from a terminal).
+    static void SayStartProblem(const QString& text);
 
     QLockFile m_lock;
 };

@@ -1,5 +1,8 @@
 #include "adoconn.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
@@ -36,6 +39,69 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
 }
 
 }  // namespace
+
+namespace {
+
+// The latest failure of any connection, for the message of the operation
+// that met it.
+QString& LatestFailure() {
+    static QString text;
+    return text;
+}
+
+}  // namespace
+
+void ClearDataFailure() {
+    LatestFailure().clear();
+}
+
+QString DataFailureText() {
+    return LatestFailure();
+}
+
+QString WithDataFailure(const QString& message) {
+    return WithFailure(message, DataFailureText());
+}
+
+QString WithFailure(const QString& message, const QString& failure) {
+    return failure.isEmpty() ? message : message + QLatin1Char('\n') + failure;
+}
+
+QString ReasonText(int engineCode) {
+    switch (engineCode & 0xff) {
+        case SQLITE_NOTADB:
+            return QStringLiteral("文件已损坏，或不是用本程序的密钥加密的数据库");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("文件已损坏");
+        case SQLITE_READONLY:
+            return QStringLiteral("文件是只读的，无法写入");
+        case SQLITE_FULL:
+            return QStringLiteral("磁盘已满");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("无法打开文件（文件不存在或没有访问权限）");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("没有访问权限");
+        case SQLITE_IOERR:
+            return QStringLiteral("读写文件时出错");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("文件正被另一个程序使用");
+        case SQLITE_NOMEM:
+            return QStringLiteral("内存不足");
+        default:
+            return QStringLiteral("数据库出错");
+    }
+}
+
+QString FileProblemText(const QString& file, const QString& reason, const QString& engineText) {
+    QString text =
+        QStringLiteral("数据库文件%1：%2。").arg(QFileInfo(file).absoluteFilePath(), reason);
+    if (!engineText.isEmpty()) {
+        text += QStringLiteral("\n（%1）").arg(engineText);
+    }
+    return text;
+}
 
 // ---- CRecordset ----
 
@@ -107,46 +173,120 @@ bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
     Disconnect();
     m_failures = 0;
     m_lastError.clear();
+    m_lastCode = SQLITE_OK;
+    m_file = file;
+    m_openError.clear();
+
+    QString error;
+    int code = SQLITE_OK;
+    const QFileInfo info(file);
+    // The engine's "unable to open database file" says neither which file nor
+    // why; the common reasons are told apart before it is asked.
+    if (!(flags & SQLITE_OPEN_CREATE) && !info.exists()) {
+        code = SQLITE_CANTOPEN;
+        error = FileProblemText(file, QStringLiteral("文件不存在"), QString());
+    } else if (info.isDir()) {
+        code = SQLITE_CANTOPEN;
+        error = FileProblemText(file, QStringLiteral("这是一个文件夹，不是数据库文件"), QString());
+    }
 
     sqlite3* db = nullptr;
-    const QByteArray path = file.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
-    QString error;
-    if (rc == SQLITE_OK) {
-        const QByteArray& key = DatabaseKey();
-        rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
-    }
-    // Reading the schema proves the key: a wrong key or a foreign file fails here.
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) {
-        error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    }
-    int version = 0;
     if (error.isEmpty()) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "pragma user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            version = sqlite3_column_int(stmt, 0);
+        const QByteArray path = file.toUtf8();
+        int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray& key = DatabaseKey();
+            rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
         }
-        sqlite3_finalize(stmt);
-        if (version > kSchemaVersion) {
-            error = QStringLiteral("数据库文件%1由更新版本的Kelvo创建，本程序无法打开。").arg(file);
+        // Reading the schema proves the key: a wrong key or a foreign file
+        // fails here.
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+            const QString engine =
+                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            error = FileProblemText(file, ReasonText(code), engine);
+        }
+    }
+    if (error.isEmpty()) {
+        m_db = db;
+        db = nullptr;
+        if (!(flags & SQLITE_OPEN_CREATE)) {
+            error = CheckVersion();
+            code = m_lastCode;
         }
     }
     if (!error.isEmpty()) {
-        sqlite3_close(db);
+        FinalizeStatements();
+        sqlite3_close(m_db ? m_db : db);
+        m_db = nullptr;
         m_lastError = error;
+        m_openError = error;
+        m_lastCode = code;
         ++m_failures;
+        LatestFailure() = error;
         if (showErrors) {
             Seam().Notice(error, kProgramTitle);
         }
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
-    m_db = db;
+    sqlite3_busy_timeout(m_db, 5000);
     return true;
+}
+
+QString CADOConn::CheckVersion() {
+    CRecordset rs = Query(QStringLiteral("pragma user_version"));
+    const int version = static_cast<int>(rs.GetInt(QStringLiteral("user_version")));
+    if (version == kSchemaVersion) {
+        return {};
+    }
+    if (version > kSchemaVersion) {
+        return QStringLiteral("数据库文件%1由更新版本的Kelvo创建，本程序无法打开。")
+            .arg(QFileInfo(m_file).absoluteFilePath());
+    }
+    const CRecordset tables =
+        Query(QStringLiteral("select name from sqlite_master where type='table'"));
+    QStringList names;
+    for (int r = 0; r < tables.GetRecordCount(); ++r) {
+        names << tables.At(r, 0).toString();
+    }
+    const std::optional<DatabaseFile> kind = DatabaseFileOfTables(names);
+    if (!kind) {
+        m_lastCode = SQLITE_NOTADB;
+        return FileProblemText(m_file, QStringLiteral("文件已损坏，或不是Kelvo的数据库文件"),
+                               QStringLiteral("no Kelvo tables"));
+    }
+    // An older file is brought up step by step, all steps in one transaction.
+    CTransaction upgrade(*this);
+    for (int step = std::max(version, 1) + 1; step <= kSchemaVersion; ++step) {
+        for (const QString& statement : UpgradeSql(*kind, step).split(QLatin1Char(';'))) {
+            if (!statement.trimmed().isEmpty()) {
+                Execute(statement);
+            }
+        }
+    }
+    Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion));
+    if (!upgrade.Commit()) {
+        return QStringLiteral("数据库文件%1是旧版本（第%2版），升级到第%3版失败：%4。\n（%5）")
+            .arg(QFileInfo(m_file).absoluteFilePath())
+            .arg(version)
+            .arg(kSchemaVersion)
+            .arg(ReasonText(m_lastCode), m_lastError);
+    }
+    return {};
+}
+
+QString CADOConn::FailureText() const {
+    if (m_failures == 0) {
+        return {};
+    }
+    // A failed open already says everything in its own words.
+    if (!m_openError.isEmpty()) {
+        return m_openError;
+    }
+    return FileProblemText(m_file, ReasonText(m_lastCode), m_lastError);
 }
 
 void CADOConn::FinalizeStatements() {
@@ -167,6 +307,8 @@ void CADOConn::Disconnect() {
 void CADOConn::Fail(const QString& message) {
     ++m_failures;
     m_lastError = message;
+    m_lastCode = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+    LatestFailure() = FailureText();
 }
 
 sqlite3_stmt* CADOConn::Prepare(const QString& sql) {

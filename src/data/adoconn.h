@@ -63,8 +63,9 @@ public:
     CADOConn& operator=(const CADOConn&) = delete;
 
     // Opens a database file of the working folder (or any path). A missing
-    // file, a wrong key or a file that is not a database shows the engine's
-    // message once and leaves the wrapper unconnected.
+    // file, a wrong key or a file that is not a database shows once what
+    // failed, where, and the engine's message, and leaves the wrapper
+    // unconnected. A file of an older schema version is upgraded.
     bool Connect(const QString& file);
     void Disconnect();
     bool IsConnected() const { return m_db != nullptr; }
@@ -78,6 +79,9 @@ public:
     // True once any statement has failed since Connect.
     bool Failed() const { return m_failures > 0; }
     QString LastError() const { return m_lastError; }
+    // The last failure for the user: the file, a short Chinese reason and the
+    // engine's own text; empty when nothing failed.
+    QString FailureText() const;
 
     // Connects without showing any message; for tools and probes.
     bool ConnectQuietly(const QString& file);
@@ -87,6 +91,9 @@ public:
 private:
     friend class CTransaction;
     bool Open(const QString& file, int flags, bool showErrors);
+    // Refuses a file newer than the program and upgrades an older one; the
+    // reason, or empty when the file can be used.
+    QString CheckVersion();
     sqlite3_stmt* Prepare(const QString& sql);
     bool Bind(sqlite3_stmt* stmt, const QVariantList& params);
     void Fail(const QString& message);
@@ -96,7 +103,26 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     int m_failures = 0;
     QString m_lastError;
+    int m_lastCode = 0;
+    QString m_file;
+    QString m_openError;
 };
+
+// The failure text of the latest connection that failed to open or to run a
+// statement since ClearDataFailure, for the message of the operation that met
+// it; empty when none failed.
+QString DataFailureText();
+void ClearDataFailure();
+// The operation's own message, followed by what failed where when known.
+QString WithDataFailure(const QString& message);
+QString WithFailure(const QString& message, const QString& failure);
+
+// A short Chinese reason for an engine result code (damaged or wrong key,
+// read-only, disk full, …).
+QString ReasonText(int engineCode);
+// "数据库文件<absolute path>：<reason>。" and the engine's text on a line of
+// its own.
+QString FileProblemText(const QString& file, const QString& reason, const QString& engineText);
 
 // Runs the statements of one operation as a unit: rolls back when it goes out
 // of scope uncommitted, and Commit refuses when a statement failed inside.

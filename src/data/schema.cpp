@@ -58,6 +58,14 @@ create table question (编号 integer, 科目 text, 题型 text, 题干 text, �
     C text, D text, 难度 text, 对象 text, 编码号 text, 分值 real, 图片 integer, 备注 text,
     答题 text);
 create index exam_question_number on question (编号);
+create table ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已用秒数 integer,
+    当前题号 integer, 当前答案 text, 备注 text);
+)sql";
+
+// Version 2: the ticket of the exam sheet.
+const char* const kExamUpgrade2 = R"sql(
+create table if not exists ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已用秒数 integer,
+    当前题号 integer, 当前答案 text, 备注 text);
 )sql";
 
 }  // namespace
@@ -84,6 +92,29 @@ QString SchemaSql(DatabaseFile file) {
             return QString::fromUtf8(kExamSchema);
     }
     return {};
+}
+
+QString UpgradeSql(DatabaseFile file, int version) {
+    if (file == DatabaseFile::Exam && version == 2) {
+        return QString::fromUtf8(kExamUpgrade2);
+    }
+    return {};
+}
+
+std::optional<DatabaseFile> DatabaseFileOfTables(const QStringList& tables) {
+    const auto has = [&tables](const char* name) {
+        return tables.contains(QLatin1String(name), Qt::CaseInsensitive);
+    };
+    if (has("LastPass") && has("JoinExam")) {
+        return DatabaseFile::Personnel;
+    }
+    if (has("exampaper") && has("question")) {
+        return DatabaseFile::Questions;
+    }
+    if (has("interim") && has("question")) {
+        return DatabaseFile::Exam;
+    }
+    return std::nullopt;
 }
 
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error) {

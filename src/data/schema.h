@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 class CADOConn;
 
 // Each database file records the version of its tables (pragma user_version);
-// a file newer than this program is refused.
-inline constexpr int kSchemaVersion = 1;
+// a file newer than this program is refused, an older one is upgraded step by
+// step when it is opened.
+//   1  the tables as first designed
+//   2  exam.mdb: ticket, whose sheet the exam's question table is
+inline constexpr int kSchemaVersion = 2;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
@@ -19,6 +24,12 @@ enum class DatabaseFile { Personnel, Questions, Exam };
 QString DatabaseFileName(DatabaseFile file);
 // The statements that create every table of one file.
 QString SchemaSql(DatabaseFile file);
+// The statements that bring a file of the previous version to `version`
+// (empty when that step changes nothing in this file).
+QString UpgradeSql(DatabaseFile file, int version);
+// Which of the three files a file is, told by its tables; empty when it holds
+// none of them.
+std::optional<DatabaseFile> DatabaseFileOfTables(const QStringList& tables);
 // Creates a keyed database file with its tables and schema version. False
 // (with a reason) when the file exists already or cannot be written.
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error);

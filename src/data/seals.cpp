@@ -85,6 +85,13 @@ QString QuestionSeal(double points, const QString& answerCode) {
     return MD5Hex(PlainNumberText(points) + answerCode);
 }
 
+QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt, int secondsUsed,
+                   int questionCount) {
+    return MD5Hex(QLatin1String(kelvo_build::kTicketPrefix) + QString::number(participantId) +
+                  QString::number(examNo) + drawnAt + QString::number(secondsUsed) +
+                  QString::number(questionCount));
+}
+
 QString CodedScore(double score) {
     return QString::asprintf("%.1f",
                              score * kelvo_build::kScoreMultiplier + kelvo_build::kScoreAddend);

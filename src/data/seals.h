@@ -56,6 +56,13 @@ PaperSealFields PaperSealFieldsOf(const CRecordset& row);
 // 备注: MD5Hex(分值 in plain form + 编码号).
 QString QuestionSeal(double points, const QString& answerCode);
 
+// ---- The exam sheet's ticket (exam.mdb) ----
+
+// MD5Hex(ticket prefix + participant ID + 考试号 + drawn-at text + seconds used
+// + number of questions of the sheet).
+QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt, int secondsUsed,
+                   int questionCount);
+
 // ---- Results (ExamScore) ----
 
 // 判断码: score × multiplier + addend, "%.1f".

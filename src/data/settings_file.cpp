@@ -1,7 +1,12 @@
 #include "settings_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
 
 #include "gbk.h"
 #include "message_seam.h"
@@ -15,14 +20,47 @@ QString DepartmentSection(int oneBased) {
     return QStringLiteral("department%1").arg(oneBased);
 }
 
+// Says once per run what is inconsistent in a settings file; the readers go
+// on with what the file holds.
+void ReportInconsistency(const QString& path, const QString& problem) {
+    static QSet<QString> said;
+    const QString text =
+        QStringLiteral("设置文件%1内容不一致：%2")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problem);
+    if (!said.contains(text)) {
+        said.insert(text);
+        Seam().Notice(text, kNoticeTitle);
+    }
+}
+
 }  // namespace
+
+QString SettingsText(const QByteArray& bytes) {
+    // A file saved as UTF-8 (by a Linux editor, say) reads as UTF-8; the
+    // program's own files are GBK, which is almost never valid UTF-8 once it
+    // holds Chinese text.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(bom)) {
+        return QString::fromUtf8(bytes.mid(bom.size()));
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        if (!utf8.hasError()) {
+            return text;
+        }
+    }
+    return FromGbk(bytes);
+}
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QString text = FromGbk(file.readAll());
+    const QString text = SettingsText(file.readAll());
     Section* current = nullptr;
     for (QString raw : text.split(QLatin1Char('\n'))) {
         if (raw.endsWith(QLatin1Char('\r'))) {
@@ -147,17 +185,58 @@ bool ProfileFile::Save() const {
     }
     // Written through a temporary file so that a crash never leaves half a file.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+    if (file.open(QIODevice::WriteOnly) && file.write(ToGbk(text)) >= 0 && file.commit()) {
+        return true;
     }
-    file.write(ToGbk(text));
-    return file.commit();
+    QString reason;
+    switch (file.error()) {
+        case QFileDevice::PermissionsError:
+            reason = QStringLiteral("没有写入权限");
+            break;
+        case QFileDevice::ResourceError:
+            reason = QStringLiteral("磁盘已满");
+            break;
+        case QFileDevice::OpenError:
+            reason = QStringLiteral("无法在所在文件夹中建立文件");
+            break;
+        default:
+            reason = QStringLiteral("写入出错");
+            break;
+    }
+    Seam().Notice(QStringLiteral("设置文件%1无法保存：%2。\n（%3）")
+                      .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()), reason,
+                           file.errorString()),
+                  kNoticeTitle);
+    return false;
+}
+
+int ProfileFile::KeyCount(const QString& section) const {
+    const Section* found = FindSection(section);
+    if (!found) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(found->lines.begin(), found->lines.end(),
+                                          [](const Line& line) { return !line.key.isEmpty(); }));
 }
 
 QStringList ReadDepartments(const QString& path) {
     const ProfileFile file(path);
     QStringList names;
-    const int count = file.GetInt(QStringLiteral("INFO"), QStringLiteral("Count"), 0);
+    int count = file.GetInt(QStringLiteral("INFO"), QStringLiteral("Count"), 0);
+    // Each department has a section of its own: a count beyond the sections
+    // of the file cannot be right, and must not make the program list
+    // without end.
+    const QStringList sectionNames = file.SectionNames();
+    const int sections = static_cast<int>(sectionNames.size());
+    int missing = 0;
+    for (int i = 1; i <= std::min(count, sections); ++i) {
+        missing += sectionNames.contains(DepartmentSection(i), Qt::CaseInsensitive) ? 0 : 1;
+    }
+    if (count > sections || missing > 0) {
+        ReportInconsistency(
+            path, QStringLiteral("[INFO]中的部门数Count=%1，但文件中没有这么多部门。").arg(count));
+        count = std::min(count, sections);
+    }
     for (int i = 1; i <= count; ++i) {
         names << file.GetString(DepartmentSection(i), QStringLiteral("name"), kMissing);
     }
@@ -168,7 +247,23 @@ QStringList ReadJobs(int departmentIndex, const QString& path) {
     const ProfileFile file(path);
     const QString section = DepartmentSection(departmentIndex + 1);
     QStringList jobs;
-    const int count = file.GetInt(section, QStringLiteral("number"), 0);
+    int count = file.GetInt(section, QStringLiteral("number"), 0);
+    // Each job is a key of the department's section.
+    const int keys = file.KeyCount(section);
+    int missing = 0;
+    for (int j = 1; j <= std::min(count, keys); ++j) {
+        missing += file.GetString(section, QStringLiteral("job%1").arg(j),
+                                  QStringLiteral("\x01")) == QStringLiteral("\x01")
+                       ? 1
+                       : 0;
+    }
+    if (count > keys || missing > 0) {
+        ReportInconsistency(path,
+                            QStringLiteral("[%1]中的岗位数number=%2，但该部门没有这么多岗位。")
+                                .arg(section)
+                                .arg(count));
+        count = std::min(count, keys);
+    }
     for (int j = 1; j <= count; ++j) {
         jobs << file.GetString(section, QStringLiteral("job%1").arg(j), kMissing);
     }

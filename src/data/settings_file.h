@@ -23,8 +23,11 @@ public:
     void SetString(const QString& section, const QString& key, const QString& value);
     void DeleteSection(const QString& section);
     QStringList SectionNames() const;
+    // Keys (not comments) of a section; 0 when it is missing.
+    int KeyCount(const QString& section) const;
 
-    // Writes the file in GBK; false when it cannot be written.
+    // Writes the file in GBK; when it cannot be written, says so (the file
+    // and why) and returns false.
     bool Save() const;
 
 private:
@@ -44,6 +47,12 @@ private:
     std::vector<Section> m_sections;
 };
 
+// The text of a settings file's bytes: UTF-8 when they are valid UTF-8 (or
+// start with its byte-order mark), GBK otherwise. Saving writes GBK.
+QString SettingsText(const QByteArray& bytes);
+
+// A count beyond what the file holds is read only as far as the file goes,
+// and the inconsistency is said once per run.
 QStringList ReadDepartments(const QString& path = kSettingsPath);
 // Jobs of the department at 0-based position k of ReadDepartments.
 QStringList ReadJobs(int departmentIndex, const QString& path = kSettingsPath);

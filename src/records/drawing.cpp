@@ -259,7 +259,8 @@ DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type
 }
 
 SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
-                        DrawPurpose purpose) {
+                        DrawPurpose purpose,
+                        const std::function<bool(CADOConn&, int)>& beforeCommit) {
     SheetDraw sheet;
     // A paper with one unreadable rule draws nothing at all.
     for (const DrawJob& job : jobs) {
@@ -303,6 +304,9 @@ SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJo
         }
     }
     if (draw.Drawn() > 0 && !BuildExamQuestions(exam, purpose)) {
+        return sheet;
+    }
+    if (draw.Drawn() > 0 && beforeCommit && !beforeCommit(exam, draw.Drawn())) {
         return sheet;
     }
     if (!transaction.Commit()) {
@@ -365,5 +369,6 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
 bool ClearExamTables(CADOConn& exam) {
     CTransaction transaction(exam);
     return transaction.IsActive() && exam.Execute(QStringLiteral("delete from interim")) &&
-           exam.Execute(QStringLiteral("delete from question")) && transaction.Commit();
+           exam.Execute(QStringLiteral("delete from question")) &&
+           exam.Execute(QStringLiteral("delete from ticket")) && transaction.Commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -84,8 +85,11 @@ struct SheetDraw {
 // and ends the program. No question drawn leaves both tables empty. For
 // printing, only questions without a picture are drawn, the question table
 // keeps plain answers, and a shortage is shown and rolls the whole draw back.
+// beforeCommit, given the number of questions, writes what belongs to the new
+// sheet in the same transaction; false abandons the draw.
 SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
-                        DrawPurpose purpose = DrawPurpose::Exam);
+                        DrawPurpose purpose = DrawPurpose::Exam,
+                        const std::function<bool(CADOConn&, int)>& beforeCommit = {});
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);

@@ -89,7 +89,84 @@ std::optional<std::vector<ReviewMark>> ReviewMarks(CADOConn& exam) {
 }
 
 bool ClearExamSheet(CADOConn& exam) {
-    return exam.Execute(QStringLiteral("delete from question"));
+    CTransaction transaction(exam);
+    return exam.Execute(QStringLiteral("delete from question")) &&
+           exam.Execute(QStringLiteral("delete from ticket")) && transaction.Commit();
+}
+
+bool WriteSheetTicket(CADOConn& exam, const SheetTicket& ticket, int questionCount) {
+    CTransaction transaction(exam);
+    exam.Execute(QStringLiteral("delete from ticket"));
+    exam.Execute(QStringLiteral(
+                     "insert into ticket (参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, "
+                     "备注) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.secondsUsed,
+                  ticket.current, ticket.pending.isEmpty() ? QVariant() : QVariant(ticket.pending),
+                  TicketSeal(ticket.participantId, ticket.examNo, ticket.drawnAt,
+                             ticket.secondsUsed, questionCount)});
+    return transaction.Commit();
+}
+
+bool DropSheetTicket(CADOConn& exam) {
+    return exam.Execute(QStringLiteral("delete from ticket"));
+}
+
+SheetCheck CheckSheetFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
+    SheetCheck check;
+    CRecordset questions =
+        exam.Query(QStringLiteral("select 编号, 分值, 编码号, 备注 from question order by rowid"));
+    const CRecordset tickets = exam.Query(
+        QStringLiteral("select 参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, 备注 "
+                       "from ticket order by rowid"));
+    if (!questions.IsOpen() || !tickets.IsOpen()) {
+        return check;
+    }
+    const int count = questions.GetRecordCount();
+    if (count == 0) {
+        check.state = SheetState::Empty;
+        return check;
+    }
+    // A sheet without a ticket was left by an older program or a draw that
+    // never finished: nobody's exam continues on it.
+    if (tickets.GetRecordCount() != 1 ||
+        tickets.GetInt(QStringLiteral("参考ID")) != participantId ||
+        tickets.GetInt(QStringLiteral("考试号")) != examNo) {
+        check.state = SheetState::NotTheirs;
+        return check;
+    }
+    SheetTicket ticket;
+    ticket.participantId = participantId;
+    ticket.examNo = examNo;
+    ticket.drawnAt = tickets.GetString(QStringLiteral("抽题时间"));
+    ticket.secondsUsed = static_cast<int>(tickets.GetInt(QStringLiteral("已用秒数")));
+    check.state = SheetState::Tampered;
+    if (TicketSeal(participantId, examNo, ticket.drawnAt, ticket.secondsUsed, count) !=
+            tickets.GetString(QStringLiteral("备注")) ||
+        ticket.secondsUsed < 0) {
+        return check;
+    }
+    int number = 0;
+    for (questions.MoveFirst(); !questions.IsEOF(); questions.MoveNext()) {
+        if (questions.GetInt(QStringLiteral("编号")) != ++number ||
+            QuestionSeal(questions.GetDouble(QStringLiteral("分值")),
+                         questions.GetString(QStringLiteral("编码号"))) !=
+                questions.GetString(QStringLiteral("备注"))) {
+            return check;
+        }
+    }
+    // Where the examinee stood is no sealed value; anything out of range
+    // starts again at the first question.
+    ticket.current = static_cast<int>(tickets.GetInt(QStringLiteral("当前题号")));
+    if (ticket.current < 0 || ticket.current > count) {
+        ticket.current = 1;
+    }
+    ticket.pending = tickets.GetString(QStringLiteral("当前答案"));
+    if (!IsAnswerValue(ticket.pending)) {
+        ticket.pending.clear();
+    }
+    check.ticket = ticket;
+    check.state = SheetState::Theirs;
+    return check;
 }
 
 QString MultipleChoiceAnswer(bool a, bool b, bool c, bool d) {

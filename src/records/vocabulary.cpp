@@ -1,5 +1,10 @@
 #include "records/vocabulary.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/schema.h"
+
 int QuestionTypeIndex(const QString& type) {
     for (int t = 0; t < 3; ++t) {
         if (kQuestionTypes[t] == type) {
@@ -120,4 +125,21 @@ std::optional<qint64> ExamTimeSeconds(const QString& text) {
 
 qint64 WallClockSeconds(const QDateTime& when) {
     return when.date().toJulianDay() * 86400 + when.time().msecsSinceStartOfDay() / 1000;
+}
+
+QStringList MissingInstallationParts(const QString& dir) {
+    const QDir folder(dir);
+    QStringList missing;
+    for (const QString& file : {kPersonnelDb, kQuestionsDb, kExamDb}) {
+        if (!QFileInfo(folder.filePath(file)).isFile()) {
+            missing << file;
+        }
+    }
+    if (!QFileInfo(folder.filePath(kPictureFolder)).isDir()) {
+        missing << kPictureFolder + QLatin1Char('/');
+    }
+    if (QFileInfo::exists(folder.filePath(kSetupBuildFolder))) {
+        missing << kSetupBuildFolder;
+    }
+    return missing;
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -55,6 +56,17 @@ inline const QString kExamOpenSql = QStringLiteral("(时效 is null or 时效=''
 inline const QString kPictureFolder = QStringLiteral("QuestionMap");
 // ".//QuestionMap//<number>.bmp", relative to the working folder.
 QString PicturePath(const QString& pictureNumber);
+
+// ---- The installation (the working folder) ----
+
+// Where the installation creator builds an installation inside a folder that
+// holds other files, before moving it into place; while it is there, the
+// creator has not finished.
+inline const QString kSetupBuildFolder = QStringLiteral(".kelvo-setup");
+// What a working folder lacks to be a complete installation: the missing
+// database files and picture folder, and the creator's unfinished build
+// folder. Empty when it is complete.
+QStringList MissingInstallationParts(const QString& dir);
 
 // ---- Time texts ----
 

@@ -113,12 +113,13 @@ void CExamLogin::OnQueryExams() {
         return;
     }
 
+    ClearDataFailure();
     const EntryQueryResult result = QueryOpenExams(name, department, job, now);
     if (result.stopped) {
         return;  // the program has ended
     }
     if (result.failed) {
-        Seam().Notice(QStringLiteral("查询考试失败！"), kNoticeTitle);
+        Seam().Notice(WithDataFailure(QStringLiteral("查询考试失败！")), kNoticeTitle);
         return;
     }
     m_strExamineeName = name;
@@ -151,13 +152,18 @@ void CExamLogin::OnEnterExam() {
     const qint64 examNo = list->item(checked, kNumberColumn)->text().toLongLong();
     const QString examName = list->item(checked, kNameColumn)->text();
     ExamTicket ticket;
+    ClearDataFailure();
     switch (
         EnterExam(examNo, examName, m_strExamineeName, m_strDepartment, m_strJob, Now(), &ticket)) {
         case EnterResult::Entered:
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
+        case EnterResult::Resumed:
+            Seam().Notice(kResumeNoticeText, kNoticeTitle);
+            GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
+            return;
         case EnterResult::Failed:
-            Seam().Notice(QStringLiteral("进入考试失败！"), kNoticeTitle);
+            Seam().Notice(WithDataFailure(QStringLiteral("进入考试失败！")), kNoticeTitle);
             return;
         case EnterResult::Stopped:       // the program has ended
         case EnterResult::NoExams:       // nothing to enter

@@ -30,6 +30,9 @@ namespace {
 constexpr int kDesignWidth = 894;
 constexpr int kDesignHeight = 678;
 constexpr int kGridBottomGap = 6;
+// Clock ticks between two writes of the time used (a crash loses at most
+// these seconds of it).
+constexpr int kProgressTicks = 5;
 
 const QString kRulesText =
     QStringLiteral("请仔细阅读以下考试规则：\n\n") +
@@ -74,7 +77,7 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     // Opening: the clock, the counts per type, the grid, the rules.
     m_clockTimer.setInterval(m_nTickMs);
     m_countdownTimer.setInterval(m_nTickMs);
-    connect(&m_clockTimer, &QTimer::timeout, this, &CKelvoDlg::OnClockTick);
+    connect(&m_clockTimer, &QTimer::timeout, this, &CKelvoDlg::OnClockTimer);
     connect(&m_countdownTimer, &QTimer::timeout, this, &CKelvoDlg::OnCountdownTick);
     OnClockTick();
     m_clockTimer.start();
@@ -105,6 +108,16 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     connect(m_ui->submitButton, &QPushButton::clicked, this, &CKelvoDlg::OnSubmit);
     connect(m_ui->backButton, &QPushButton::clicked, this, &CKelvoDlg::OnBack);
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CKelvoDlg::OnExit);
+    connect(m_ui->questionOptions, &QuestionOptions::ChoiceChanged, this,
+            &CKelvoDlg::OnChoiceChanged);
+
+    m_sheet = {m_ticket.participantId, m_ticket.examNo,  m_ticket.drawnAt,
+               m_ticket.secondsUsed,   m_ticket.current, m_ticket.pending};
+    // An interrupted exam goes on where it stood; one cut off while the rules
+    // were shown shows them again.
+    if (m_ticket.resumed && m_ticket.current > 0) {
+        StartRunning(m_ticket.secondsUsed, m_ticket.current, m_ticket.pending);
+    }
 }
 
 CKelvoDlg::~CKelvoDlg() = default;
@@ -124,6 +137,21 @@ void CKelvoDlg::OnClockTick() {
     m_ui->clockLabel->setText(Now().toString(QStringLiteral("yyyy年MM月dd日　HH:mm:ss")));
 }
 
+void CKelvoDlg::OnClockTimer() {
+    OnClockTick();
+    // Without a countdown the clock counts the seconds for the ticket.
+    if (!m_countdownTimer.isActive()) {
+        CountProgressTick();
+    }
+}
+
+void CKelvoDlg::CountProgressTick() {
+    // The time used reaches the ticket every few seconds.
+    if (IsStarted() && !m_bSubmitting && ++m_nTicksSinceSave >= kProgressTicks) {
+        SaveProgress();
+    }
+}
+
 void CKelvoDlg::OnCountdownTick() {
     OnClockTick();
     if (m_nLimitMinutes <= 0 || !IsStarted() || m_bSubmitting) {
@@ -132,6 +160,7 @@ void CKelvoDlg::OnCountdownTick() {
     --m_nRemaining;
     if (m_nRemaining > 0) {
         ShowRemaining();
+        CountProgressTick();
         return;
     }
     m_nRemaining = 0;
@@ -161,9 +190,15 @@ void CKelvoDlg::OnStartExam() {
     if (IsStarted()) {
         return;
     }
-    m_startedAt = Now();
-    m_nRemaining = m_nLimitMinutes * 60;
+    StartRunning(0, 1, QString());
+}
+
+void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScreen) {
+    m_startedAt = Now().addSecs(-usedSeconds);
+    m_nRemaining = m_nLimitMinutes * 60 - usedSeconds;
     if (m_nLimitMinutes > 0) {
+        // An exam cut off with no time left ends at the first tick.
+        m_nRemaining = std::max(m_nRemaining, 1);
         m_countdownTimer.start(m_nTickMs);
     }
     ShowRemaining();
@@ -181,18 +216,56 @@ void CKelvoDlg::OnStartExam() {
     if (!exam.Connect(kExamDb)) {
         return;
     }
-    SetCurrent(1);
-    ShowQuestion(exam, 1);
+    SetCurrent(number);
+    ShowQuestion(exam, number, onScreen);
     RefreshAnsweredMarks(exam);
+    m_sheet.pending = onScreen;
+    SaveProgress();
+}
+
+int CKelvoDlg::UsedSeconds() const {
+    if (m_nLimitMinutes > 0) {
+        return m_nLimitMinutes * 60 - m_nRemaining;
+    }
+    return static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(Now()), 0, INT_MAX));
+}
+
+void CKelvoDlg::SaveProgress() {
+    m_nTicksSinceSave = 0;
+    m_sheet.secondsUsed = UsedSeconds();
+    m_sheet.current = m_nCurrent;
+    CADOConn exam;
+    // A ticket that cannot be written costs only what a crash would lose;
+    // the exam itself goes on.
+    if (exam.Connect(kExamDb)) {
+        WriteSheetTicket(exam, m_sheet, m_counts.Total());
+    }
+}
+
+void CKelvoDlg::OnChoiceChanged() {
+    if (!IsStarted() || m_bSubmitting) {
+        return;
+    }
+    // A lone tick of a multiple-choice question is no answer yet.
+    const QString answer = m_ui->questionOptions->Answer();
+    if (!answer.isEmpty() && answer != m_sheet.pending) {
+        m_sheet.pending = answer;
+        SaveProgress();
+    }
 }
 
 void CKelvoDlg::SetCurrent(int number) {
+    const bool moved = number != m_nCurrent;
     m_nCurrent = number;
+    if (moved) {
+        // The choice on screen belongs to the question left.
+        m_sheet.pending.clear();
+    }
     m_ui->numberLabel->setText(QString::number(number) + QStringLiteral("、"));
     m_ui->questionGrid->SetCurrent(number);
 }
 
-void CKelvoDlg::ShowQuestion(CADOConn& exam, int number) {
+void CKelvoDlg::ShowQuestion(CADOConn& exam, int number, const QString& onScreen) {
     ExamQuestion question;
     if (!LoadExamQuestion(exam, number, &question)) {
         question = ExamQuestion();
@@ -207,7 +280,8 @@ void CKelvoDlg::ShowQuestion(CADOConn& exam, int number) {
         }
     }
     m_ui->typeScoreLabel->setText(line);
-    m_ui->questionOptions->Show(question.type, question.options, question.answer);
+    m_ui->questionOptions->Show(question.type, question.options,
+                                onScreen.isEmpty() ? question.answer : onScreen);
     m_ui->stemEdit->setPlainText(question.stem);
 
     // The question is on screen before a missing picture is reported.
@@ -248,8 +322,9 @@ void CKelvoDlg::SaveAnswer(CADOConn& exam, int number) {
     const QString answer = m_ui->questionOptions->Answer();
     // No choice (or a single tick of a multiple-choice question) keeps what
     // was stored; an answer is never removed.
+    ClearDataFailure();
     if (!answer.isEmpty() && !StoreAnswer(exam, number, answer)) {
-        Seam().Notice(QStringLiteral("答案保存失败！"), kNoticeTitle);
+        Seam().Notice(WithDataFailure(QStringLiteral("答案保存失败！")), kNoticeTitle);
     }
 }
 
@@ -283,6 +358,7 @@ void CKelvoDlg::OnPrevQuestion() {
     }
     SetCurrent(k - 1);
     ShowQuestion(exam, k - 1);
+    SaveProgress();
 }
 
 void CKelvoDlg::OnNextQuestion() {
@@ -302,6 +378,7 @@ void CKelvoDlg::OnNextQuestion() {
     }
     SetCurrent(k + 1);
     ShowQuestion(exam, k + 1);
+    SaveProgress();
 }
 
 void CKelvoDlg::OnNumberClicked(int number) {
@@ -317,6 +394,7 @@ void CKelvoDlg::OnNumberClicked(int number) {
     SetCurrent(number);
     ShowQuestion(exam, number);
     RefreshAnsweredMarks(exam);
+    SaveProgress();
 }
 
 void CKelvoDlg::OnSubmit() {
@@ -346,12 +424,12 @@ void CKelvoDlg::GradeAndSubmit() {
         if (m_nCurrent > 0) {
             SaveAnswer(exam, m_nCurrent);
         }
-        const QDateTime now = Now();
-        const int used =
-            m_nLimitMinutes > 0
-                ? m_nLimitMinutes * 60 - m_nRemaining
-                : static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(now), 0, INT_MAX));
-        outcome = GradeAndRecord(exam, m_ticket, used, now);
+        ClearDataFailure();
+        outcome = GradeAndRecord(exam, m_ticket, UsedSeconds(), Now());
+        if (!outcome.failed && !outcome.stopped) {
+            // The result is recorded: nothing of this exam continues any more.
+            DropSheetTicket(exam);
+        }
     } else {
         outcome.failed = true;
     }
@@ -364,7 +442,7 @@ void CKelvoDlg::GradeAndSubmit() {
     if (outcome.failed) {
         Seam().Notice(outcome.alreadyTaken
                           ? QStringLiteral("交卷失败！本次考试已经有您的成绩，不能再次记录。")
-                          : QStringLiteral("交卷失败！成绩没有记录下来。"),
+                          : WithDataFailure(QStringLiteral("交卷失败！成绩没有记录下来。")),
                       kNoticeTitle);
         m_bSubmitting = false;
         if (exam.IsConnected()) {

@@ -57,9 +57,22 @@ private slots:
     void OnBack();
     void OnExit();
     void OnNumberClicked(int number);
+    void OnChoiceChanged();
+    void OnClockTimer();
 
 private:
-    void ShowQuestion(CADOConn& exam, int number);
+    // Counts a second of the exam and writes the ticket every few of them.
+    void CountProgressTick();
+    // From the rules to the running exam: at the first question with the
+    // full time, or where an interrupted exam stood.
+    void StartRunning(int usedSeconds, int number, const QString& onScreen);
+    // onScreen: a choice to show instead of the stored answer.
+    void ShowQuestion(CADOConn& exam, int number, const QString& onScreen = QString());
+    // Seconds of the exam used so far.
+    int UsedSeconds() const;
+    // Writes the sheet's ticket: time used, the question on screen and the
+    // choice there, so that a crash loses nothing of it.
+    void SaveProgress();
     void SaveAnswer(CADOConn& exam, int number);
     void ClearSheet();
     void GradeAndSubmit();
@@ -79,6 +92,8 @@ private:
     int m_nCurrent = 0;  // the number on screen; 0 before the start
     QDateTime m_startedAt;
     bool m_bSubmitting = false;
+    SheetTicket m_sheet;  // the sheet's ticket as last written
+    int m_nTicksSinceSave = 0;
     int m_nTickMs = 1000;
     QTimer m_clockTimer;                       // timer 1
     QTimer m_countdownTimer;                   // timer 2

@@ -219,7 +219,33 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     if (!exam.Connect(kExamDb)) {
         return EnterResult::Failed;
     }
-    const SheetDraw sheet = DrawExamSheet(bank, exam, paper.jobs);
+    const SheetCheck left = CheckSheetFor(exam, entered.participantId, entered.examNo);
+    switch (left.state) {
+        case SheetState::Theirs:
+            entered.resumed = true;
+            entered.drawnAt = left.ticket.drawnAt;
+            entered.secondsUsed = left.ticket.secondsUsed;
+            entered.current = left.ticket.current;
+            entered.pending = left.ticket.pending;
+            if (ticket) {
+                *ticket = entered;
+            }
+            return EnterResult::Resumed;
+        case SheetState::Tampered:
+            TamperStop(kExamSheetTamperedText, 4);
+            return EnterResult::Stopped;
+        case SheetState::Failed:
+            return EnterResult::Failed;
+        case SheetState::Empty:
+        case SheetState::NotTheirs:  // emptied by the draw
+            break;
+    }
+    entered.drawnAt = PaperTimeText(now);
+    const SheetTicket drawn{entered.participantId, entered.examNo, entered.drawnAt, 0, 0, {}};
+    const SheetDraw sheet = DrawExamSheet(bank, exam, paper.jobs, DrawPurpose::Exam,
+                                          [&drawn](CADOConn& conn, int questions) {
+                                              return WriteSheetTicket(conn, drawn, questions);
+                                          });
     switch (sheet.result) {
         case DrawResult::Drawn:
             break;

@@ -29,8 +29,13 @@ struct EntryQueryResult {
 EntryQueryResult QueryOpenExams(const QString& name, const QString& department, const QString& job,
                                 const QDateTime& now);
 
+// Said before an interrupted exam continues.
+inline const QString kResumeNoticeText =
+    QStringLiteral("检测到未完成的考试，将继续作答：题目、已作的答案和剩余时间都保留。");
+
 enum class EnterResult {
     Entered,         // the exam's question table is built; ticket filled
+    Resumed,         // his interrupted exam continues on the sheet left; ticket filled
     NoExams,         // ExamArrange is empty: nothing happens
     PaperMissing,    // "找不到本次考试的试卷！" was shown
     PaperMalformed,  // a rule string of the paper is not readable: said, nothing drawn
@@ -42,9 +47,12 @@ enum class EnterResult {
 
 // Entering an exam: reads the arrangement and the participant row (matched by
 // name, department, job and exam number) and checks that the exam is still
-// open at `now` and the row untaken, verifies every seal of the paper, then
-// empties interim and the exam's question table, draws the questions and
-// builds the exam's question table in one transaction.
+// open at `now` and the row untaken, verifies every seal of the paper. When
+// the sheet in exam.mdb is his own, left by an exam that was cut off, and
+// every seal of it holds, the exam continues on it (Resumed; a broken seal of
+// his own sheet is a tamper stop). Otherwise it empties interim and the
+// exam's question table, draws the questions and builds the exam's question
+// table with its ticket in one transaction.
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, const QDateTime& now,
                       ExamTicket* ticket);

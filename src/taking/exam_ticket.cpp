@@ -13,6 +13,11 @@ const QString kTimeLimit = QStringLiteral("timeLimit");
 const QString kParticipantNo = QStringLiteral("participantNo");
 const QString kParticipantId = QStringLiteral("participantId");
 const QString kPassMark = QStringLiteral("passMark");
+const QString kResumed = QStringLiteral("resumed");
+const QString kDrawnAt = QStringLiteral("drawnAt");
+const QString kSecondsUsed = QStringLiteral("secondsUsed");
+const QString kCurrent = QStringLiteral("current");
+const QString kPending = QStringLiteral("pending");
 
 }  // namespace
 
@@ -27,7 +32,12 @@ QVariantMap ExamTicket::ToArgs() const {
             {kTimeLimit, timeLimit},
             {kParticipantNo, participantNo},
             {kParticipantId, participantId},
-            {kPassMark, passMark}};
+            {kPassMark, passMark},
+            {kResumed, resumed},
+            {kDrawnAt, drawnAt},
+            {kSecondsUsed, secondsUsed},
+            {kCurrent, current},
+            {kPending, pending}};
 }
 
 ExamTicket ExamTicket::FromArgs(const QVariantMap& args) {
@@ -43,5 +53,10 @@ ExamTicket ExamTicket::FromArgs(const QVariantMap& args) {
     ticket.participantNo = args.value(kParticipantNo).toInt();
     ticket.participantId = args.value(kParticipantId).toLongLong();
     ticket.passMark = args.value(kPassMark).toDouble();
+    ticket.resumed = args.value(kResumed).toBool();
+    ticket.drawnAt = args.value(kDrawnAt).toString();
+    ticket.secondsUsed = args.value(kSecondsUsed).toInt();
+    ticket.current = args.value(kCurrent).toInt();
+    ticket.pending = args.value(kPending).toString();
     return ticket;
 }

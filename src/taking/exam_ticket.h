@@ -16,6 +16,13 @@ struct ExamTicket {
     int participantNo = 0;     // 编号 of the examinee's JoinExam row
     qint64 participantId = 0;  // ID of that row
     double passMark = 0;
+    // An interrupted exam that continues: the time already used, the question
+    // that was on screen (0: the rules) and the answer chosen there.
+    bool resumed = false;
+    QString drawnAt;
+    int secondsUsed = 0;
+    int current = 0;
+    QString pending;
 
     QVariantMap ToArgs() const;
     static ExamTicket FromArgs(const QVariantMap& args);

@@ -176,6 +176,16 @@ QuestionOptions::QuestionOptions(QWidget* parent) : QWidget(parent) {
     }
     m_trueLetter->setBuddy(m_trueRadio);
     m_falseLetter->setBuddy(m_falseRadio);
+    const auto changed = [this] {
+        if (!m_showing) {
+            emit ChoiceChanged();
+        }
+    };
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
+             m_radios[0], m_radios[1], m_radios[2], m_radios[3], m_checks[0], m_checks[1],
+             m_checks[2], m_checks[3], m_trueRadio, m_falseRadio}) {
+        connect(option, &QAbstractButton::toggled, this, changed);
+    }
     m_designRects.emplace_back(m_trueLetter, QRect(64, 44, 24, 20));
     m_designRects.emplace_back(m_falseLetter, QRect(204, 44, 24, 20));
     m_designRects.emplace_back(m_trueRadio, QRect(94, 42, 60, 20));
@@ -192,6 +202,7 @@ QuestionOptions::~QuestionOptions() = default;
 void QuestionOptions::Show(const QString& type, const std::array<QString, 4>& options,
                            const QString& answer) {
     m_type = type;
+    m_showing = true;
     const bool single = type == kSingleChoice;
     const bool multi = type == kMultipleChoice;
     const bool judge = type == kTrueFalse;
@@ -218,6 +229,7 @@ void QuestionOptions::Show(const QString& type, const std::array<QString, 4>& op
     m_falseRadio->setChecked(judge && answer == QLatin1String("B"));
     m_singleGroup->setExclusive(true);
     m_judgeGroup->setExclusive(true);
+    m_showing = false;
 }
 
 QString QuestionOptions::Answer() const {

@@ -47,6 +47,10 @@ public:
     // is chosen, or fewer than two boxes of a multiple-choice question.
     QString Answer() const;
 
+signals:
+    // The examinee changed a choice (never sent while Show sets the choices).
+    void ChoiceChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -61,5 +65,6 @@ private:
     QButtonGroup* m_singleGroup = nullptr;
     QButtonGroup* m_judgeGroup = nullptr;
     QString m_type;
+    bool m_showing = false;
     std::vector<std::pair<QWidget*, QRect>> m_designRects;  // children, all owned by this
 };

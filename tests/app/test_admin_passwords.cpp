@@ -260,11 +260,15 @@ void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword() {
     ScopedScriptedSeam seam;
     if (restore) {
         QCOMPARE(RestoreAdminPassword(kSys), PasswordChange::Failure);
-        QCOMPARE(seam->LastText(), QStringLiteral("恢复失败！"));
+        QCOMPARE(seam->LastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("恢复失败！"));
     } else {
         QCOMPARE(ChangeAdminPassword(kSys, current, target), PasswordChange::Failure);
-        QCOMPARE(seam->LastText(), QStringLiteral("修改失败！"));
+        QCOMPARE(seam->LastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("修改失败！"));
     }
+    // What failed and where follows the operation's own words.
+    QVERIFY2(seam->LastText().contains(installation.FilePath(kPersonnelDb)) &&
+                 seam->LastText().contains(QStringLiteral("refused")),
+             qPrintable(seam->LastText()));
     QCOMPARE(seam->Last()->title, kNoticeTitle);
     QCOMPARE(StoredHashes(kSys), before);
     seam->Clear();

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,9 +28,15 @@ private slots:
     void secondStartEndsSilentlyAndAKilledRunDoesNotBlock();
     void lockFileNamingNoHolderDoesNotBlock_data();
     void lockFileNamingNoHolderDoesNotBlock();
+    void oneCopyPerDataFolderWhateverTheEnvironment();
+    void lockThatCannotBeTakenIsSaid();
+    void incompleteInstallationIsRefused();
 
 private:
     void Start(QProcess& process);
+    // Waits until the program has said a problem on its error stream (its
+    // box stays open), then ends it.
+    QString SaidProblem(QProcess& process);
 
     std::unique_ptr<TempInstallation> m_installation;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -59,7 +67,62 @@ void TestSingleInstance::init() {
     m_environment.insert(QStringLiteral("TMPDIR"), m_temp->path());
     // Keeps Qt's own start-up notes out of what the program prints.
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_temp->path());
-    m_lockFile = m_temp->filePath(QStringLiteral("Kelvo.lock"));
+    // The lock lies beside the data it protects.
+    m_lockFile = QDir(m_workFolder).filePath(QStringLiteral("kelvo.lock"));
+}
+
+QString TestSingleInstance::SaidProblem(QProcess& process) {
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 30000 &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        said += process.readAllStandardError();
+    }
+    process.kill();
+    process.waitForFinished(30000);
+    said += process.readAllStandardError();
+    return QString::fromLocal8Bit(said);
+}
+
+void TestSingleInstance::oneCopyPerDataFolderWhateverTheEnvironment() {
+    QProcess first;
+    Start(first);
+    QTRY_COMPARE_WITH_TIMEOUT(LockHolder(m_lockFile), first.processId(), 30000);
+    // Another temporary folder and another user name change nothing.
+    QTemporaryDir otherTemp;
+    m_environment.insert(QStringLiteral("TMPDIR"), otherTemp.path());
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherTemp.path());
+    m_environment.insert(QStringLiteral("USER"), QStringLiteral("someone-else"));
+    QProcess second;
+    Start(second);
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+}
+
+void TestSingleInstance::lockThatCannotBeTakenIsSaid() {
+    // A folder where the lock belongs keeps every copy from knowing whether
+    // another one runs: said, never a silent end.
+    QVERIFY(QDir(m_workFolder).mkdir(QStringLiteral("kelvo.lock")));
+    QProcess kelvo;
+    Start(kelvo);
+    const QString said = SaidProblem(kelvo);
+    QVERIFY2(said.contains(m_lockFile) && said.contains(QStringLiteral("无法启动")),
+             qPrintable(said));
+}
+
+void TestSingleInstance::incompleteInstallationIsRefused() {
+    QVERIFY(QFile::remove(QDir(m_workFolder).filePath(QStringLiteral("questions.mdb"))));
+    QProcess kelvo;
+    Start(kelvo);
+    const QString said = SaidProblem(kelvo);
+    QVERIFY2(said.contains(QStringLiteral("缺少：questions.mdb")) && said.contains(m_workFolder),
+             qPrintable(said));
 }
 
 void TestSingleInstance::secondStartEndsSilentlyAndAKilledRunDoesNotBlock() {

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,8 @@ private slots:
     void sealedTextReadsBackByteForByte();
     void insertReturnsTheNewId();
     void newerSchemaIsRefused();
+    void olderFilesAreUpgraded();
+    void writeFailuresNameTheFile();
     void positionNumbers();
     void renumberingKeepsEveryValueAndId_data();
     void renumberingKeepsEveryValueAndId();
@@ -49,21 +53,30 @@ private slots:
 
 void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing file") << "missing";
-    QTest::newRow("wrong key") << "wrongkey";
-    QTest::newRow("not a database") << "garbage";
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("engine");
+    const QString damaged = QStringLiteral("文件已损坏");
+    QTest::newRow("missing file") << "missing" << QStringLiteral("文件不存在") << QString();
+    QTest::newRow("wrong key") << "wrongkey" << damaged << "is not a database";
+    QTest::newRow("not a database") << "garbage" << damaged << "is not a database";
+    QTest::newRow("empty file") << "empty" << damaged << QString();
+    QTest::newRow("a folder") << "folder" << QStringLiteral("文件夹") << QString();
 }
 
 void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, engine);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("personnel.mdb"));
     if (kind == QLatin1String("wrongkey")) {
         CreateForeignKeyedFile(path);
-    } else if (kind == QLatin1String("garbage")) {
+    } else if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
+        file.write(QByteArray(kind == QLatin1String("empty") ? 0 : 4096, 'x'));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("personnel.mdb")));
     }
     ScopedScriptedSeam seam;
     CADOConn conn;
@@ -71,13 +84,73 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
     QVERIFY(!conn.IsConnected());
     QCOMPARE(seam->shown.size(), size_t(1));
     QCOMPARE(seam->shown[0].title, QStringLiteral("Kelvo"));
-    QVERIFY(!seam->shown[0].text.isEmpty());
+    // What failed, where, why in a few Chinese words, and the engine's text.
+    const QString shown = seam->shown[0].text;
+    QVERIFY2(shown.contains(QFileInfo(path).absoluteFilePath()), qPrintable(shown));
+    QVERIFY2(shown.contains(reason), qPrintable(shown));
+    QVERIFY2(shown.contains(engine), qPrintable(shown));
+    QCOMPARE(conn.FailureText(), shown);
 
     // The operation goes no further: nothing opens, nothing is written.
     QVERIFY(!conn.Query(QStringLiteral("select * from sqlite_master")).IsOpen());
     QVERIFY(!conn.Execute(QStringLiteral("create table y (x)")));
     QCOMPARE(seam->shown.size(), size_t(1));
     QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+    // An empty file stays empty: the program never makes a database file.
+    if (kind == QLatin1String("empty")) {
+        QCOMPARE(QFileInfo(path).size(), qint64(0));
+    }
+}
+
+void TestDatabase::olderFilesAreUpgraded() {
+    TempInstallation inst;
+    // An exam.mdb of the first version: no ticket table.
+    {
+        CADOConn conn;
+        QVERIFY(conn.Connect(kExamDb));
+        QVERIFY(conn.Execute(QStringLiteral("drop table ticket")));
+        QVERIFY(
+            conn.Execute(QStringLiteral("insert into question (编号, 题干) values (1, '留下的')")));
+        QVERIFY(conn.Execute(QStringLiteral("pragma user_version = 1")));
+        CADOConn personnel;
+        QVERIFY(personnel.Connect(kPersonnelDb));
+        QVERIFY(personnel.Execute(QStringLiteral("pragma user_version = 1")));
+    }
+    ScopedScriptedSeam seam;
+    for (const QString& file : {kExamDb, kPersonnelDb}) {
+        CADOConn conn;
+        QVERIFY(conn.Connect(file));
+        QCOMPARE(conn.Query(QStringLiteral("pragma user_version")).At(0, 0).toInt(),
+                 kSchemaVersion);
+    }
+    CADOConn conn;
+    QVERIFY(conn.Connect(kExamDb));
+    QVERIFY(
+        conn.Query(QStringLiteral("select 参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, "
+                                  "备注 from ticket"))
+            .IsOpen());
+    QCOMPARE(conn.Query(QStringLiteral("select 题干 from question")).At(0, 0).toString(),
+             QStringLiteral("留下的"));
+    QVERIFY(seam->shown.empty());
+}
+
+void TestDatabase::writeFailuresNameTheFile() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    QVERIFY(
+        conn.Execute(QStringLiteral("create trigger refuse before insert on examinee begin "
+                                    "select raise(abort, 'refused'); end")));
+    ClearDataFailure();
+    QVERIFY(conn.FailureText().isEmpty());
+    QVERIFY(!conn.Execute(QStringLiteral("insert into examinee (编号) values (1)")));
+    const QString text = conn.FailureText();
+    QVERIFY2(text.contains(inst.FilePath(kPersonnelDb)) && text.contains(QStringLiteral("refused")),
+             qPrintable(text));
+    QCOMPARE(DataFailureText(), text);
+    QCOMPARE(WithDataFailure(QStringLiteral("保存失败！")), QStringLiteral("保存失败！\n") + text);
+    QCOMPARE(ReasonText(SQLITE_FULL), QStringLiteral("磁盘已满"));
+    QVERIFY(ReasonText(SQLITE_READONLY).contains(QStringLiteral("只读")));
 }
 
 void TestDatabase::failedStatementRollsTheWholeOperationBack() {

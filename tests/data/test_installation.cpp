@@ -11,6 +11,7 @@
 #include "data/passwords.h"
 #include "data/schema.h"
 #include "installation.h"
+#include "records/vocabulary.h"
 #include "scripted_seam.h"
 
 class TestInstallation : public QObject {
@@ -24,6 +25,11 @@ private slots:
     void secondRunRefusesToOverwrite();
     void filesNeedTheKey();
     void templatesAreExcelWorkbooks();
+    void madeWholeBesideTheTarget();
+    void folderWithOtherFiles();
+    void interruptedRunsAreFinishedOrRedone_data();
+    void interruptedRunsAreFinishedOrRedone();
+    void missingParts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -151,6 +157,101 @@ void TestInstallation::templatesAreExcelWorkbooks() {
         // Compound-document signature of an Excel 97-2003 workbook.
         QCOMPARE(file.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
     }
+}
+
+namespace {
+
+QStringList Entries(const QString& dir) {
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QStringList Installed(const QStringList& others = {}) {
+    QStringList names = QStringList{"QuestionMap",   "exam.mdb",      "examinee.xls",
+                                    "personnel.mdb", "questions.mdb", "questions.xls"} +
+                        others;
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+void TestInstallation::madeWholeBesideTheTarget() {
+    QTemporaryDir parent;
+    const QString target = parent.filePath(QStringLiteral("work"));
+    // What a run cut off while building left beside the target.
+    QVERIFY(QDir(parent.path()).mkpath(QStringLiteral(".work.kelvo-setup-a1b2c3/QuestionMap")));
+    QString error;
+    QVERIFY2(!CreateInstallation(target, &error).isEmpty(), qPrintable(error));
+    QCOMPARE(Entries(target), Installed());
+    // Nothing else is left beside it, and the folder is not a private one.
+    QCOMPARE(Entries(parent.path()), QStringList({"work"}));
+    QVERIFY(QFileInfo(target).permissions() & QFile::ExeOther);
+    QVERIFY(MissingInstallationParts(target).isEmpty());
+}
+
+void TestInstallation::folderWithOtherFiles() {
+    QTemporaryDir target;
+    QFile notes(target.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("mine") == 4);
+    notes.close();
+    QString error;
+    QVERIFY2(!CreateInstallation(target.path(), &error).isEmpty(), qPrintable(error));
+    QCOMPARE(Entries(target.path()), Installed({"notes.txt"}));
+    QVERIFY(MissingInstallationParts(target.path()).isEmpty());
+}
+
+void TestInstallation::interruptedRunsAreFinishedOrRedone_data() {
+    QTest::addColumn<bool>("marked");  // the build was finished before the cut
+    QTest::addColumn<int>("moved");    // parts moved into place before the cut
+    QTest::newRow("cut while building") << false << 0;
+    QTest::newRow("cut before moving") << true << 0;
+    QTest::newRow("cut while moving") << true << 3;
+}
+
+void TestInstallation::interruptedRunsAreFinishedOrRedone() {
+    QFETCH(bool, marked);
+    QFETCH(int, moved);
+    // The state a run inside a folder with other files leaves when cut off:
+    // its build folder, complete or not, and some parts already in place.
+    QTemporaryDir target;
+    QFile notes(target.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    const QString build = target.filePath(QStringLiteral(".kelvo-setup"));
+    for (const QString& name : Entries(m_dir->path())) {
+        QVERIFY(QDir().mkpath(build));
+        QVERIFY(QFile::rename(m_dir->filePath(name), build + QLatin1Char('/') + name));
+    }
+    if (marked) {
+        QFile mark(build + QStringLiteral("/.complete"));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::remove(build + QStringLiteral("/personnel.mdb")));
+    }
+    const QStringList moveOrder = {"questions.mdb", "exam.mdb", "QuestionMap"};
+    for (int i = 0; i < moved; ++i) {
+        QVERIFY(
+            QFile::rename(build + QLatin1Char('/') + moveOrder[i], target.filePath(moveOrder[i])));
+    }
+    QVERIFY(MissingInstallationParts(target.path()).contains(QStringLiteral(".kelvo-setup")));
+
+    QString error;
+    QVERIFY2(!CreateInstallation(target.path(), &error).isEmpty(), qPrintable(error));
+    QCOMPARE(Entries(target.path()), Installed({"notes.txt"}));
+    QVERIFY(MissingInstallationParts(target.path()).isEmpty());
+    CADOConn conn;
+    QVERIFY(conn.Connect(target.filePath(kPersonnelDb)));
+    QCOMPARE(conn.Query(QStringLiteral("select * from LastPass")).GetRecordCount(), 3);
+}
+
+void TestInstallation::missingParts() {
+    QVERIFY(MissingInstallationParts(m_dir->path()).isEmpty());
+    QVERIFY(QFile::remove(m_dir->filePath(kExamDb)));
+    QVERIFY(QDir(m_dir->filePath(QStringLiteral("QuestionMap"))).removeRecursively());
+    QCOMPARE(MissingInstallationParts(m_dir->path()),
+             QStringList({QStringLiteral("exam.mdb"), QStringLiteral("QuestionMap/")}));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,11 @@ private slots:
     void objects();
     void fileIsGbkOnDisk();
     void rareCharactersSurvive();
+    void countsBeyondTheFileAreBounded_data();
+    void countsBeyondTheFileAreBounded();
+    void utf8FileReadsAsUtf8_data();
+    void utf8FileReadsAsUtf8();
+    void failedSaveIsSaid();
 
 private:
     QString Path() const { return m_dir->filePath(QStringLiteral("kelvoconf.ini")); }
@@ -175,6 +181,78 @@ void TestSettingsFile::rareCharactersSurvive() {
     QVERIFY(WriteOrganisation({{QStringLiteral("教务处"), {name}}}, Path()));
     QVERIFY(ReadBytes(Path()).contains(QByteArray::fromHex("c0eefe9f")));
     QCOMPARE(ReadJobs(0, Path()), QStringList({name}));
+}
+
+void TestSettingsFile::countsBeyondTheFileAreBounded_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("departments");
+    QTest::addColumn<QStringList>("jobsOfFirst");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("department count")
+        << QByteArray("[INFO]\nCount=2147483647\n[department1]\nname=A\n[department2]\nname=B\n")
+        << QStringList({"A", "B", "没找到信息"}) << QStringList() << "Count=2147483647";
+    QTest::newRow("job count")
+        << QByteArray("[INFO]\nCount=1\n[department1]\nname=A\nnumber=99999999\njob1=x\n")
+        << QStringList({"A"}) << QStringList({"x", "没找到信息", "没找到信息"})
+        << "number=99999999";
+    QTest::newRow("consistent") << QByteArray("[INFO]\nCount=1\n[department1]\nname=A\n")
+                                << QStringList({"A"}) << QStringList() << QString();
+}
+
+void TestSettingsFile::countsBeyondTheFileAreBounded() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, departments);
+    QFETCH(QStringList, jobsOfFirst);
+    QFETCH(QString, said);
+    WriteBytes(Path(), content);
+    ScopedScriptedSeam seam;
+    for (int read = 0; read < 2; ++read) {
+        QCOMPARE(ReadDepartments(Path()), departments);
+        QCOMPARE(ReadJobs(0, Path()), jobsOfFirst);
+    }
+    // Said once, with the file, however often it is read.
+    if (said.isEmpty()) {
+        QVERIFY(seam->shown.empty());
+    } else {
+        QCOMPARE(seam->shown.size(), size_t(1));
+        QVERIFY(seam->LastText().contains(said));
+        QVERIFY(seam->LastText().contains(Path()));
+    }
+}
+
+void TestSettingsFile::utf8FileReadsAsUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral(
+        "[INFO]\r\nCount=1\r\n[department1]\r\nname=教务处\r\nnumber=1\r\njob1=科员\r\n");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("GBK") << ToGbk(text);
+}
+
+void TestSettingsFile::utf8FileReadsAsUtf8() {
+    QFETCH(QByteArray, bytes);
+    WriteBytes(Path(), bytes);
+    QCOMPARE(ReadDepartments(Path()), QStringList({QStringLiteral("教务处")}));
+    QCOMPARE(ReadJobs(0, Path()), QStringList({QStringLiteral("科员")}));
+    // Saved again in the program's own encoding.
+    QVERIFY(WriteOrganisation(
+        {{QStringLiteral("教务处"), {QStringLiteral("科员"), QStringLiteral("科长")}}}, Path()));
+    const QByteArray saved = ReadBytes(Path());
+    QVERIFY(saved.contains(ToGbk(QStringLiteral("name=教务处"))));
+    QVERIFY(!saved.contains(QStringLiteral("教务处").toUtf8()));
+    QCOMPARE(ReadJobs(0, Path()), QStringList({QStringLiteral("科员"), QStringLiteral("科长")}));
+}
+
+void TestSettingsFile::failedSaveIsSaid() {
+    // The file cannot be made where a folder of its name stands.
+    const QString path = m_dir->filePath(QStringLiteral("blocked"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("blocked")));
+    ScopedScriptedSeam seam;
+    QVERIFY(!WriteOrganisation({{QStringLiteral("A"), {}}}, path));
+    QCOMPARE(seam->shown.size(), size_t(1));
+    QVERIFY2(
+        seam->LastText().contains(path) && seam->LastText().contains(QStringLiteral("无法保存")),
+        qPrintable(seam->LastText()));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -643,10 +643,12 @@ void TestScreenTaking::submissionFaults_data() {
     const QString offer = QStringLiteral(
         "是否不记成绩，退出本次考试？\n退出后本次考试没有您的成绩，也不算参加过，"
         "您的答案不会保存。");
+    // What failed and where follows: the file, a short reason, the engine's words.
+    const QString refused = failed + QStringLiteral("\n数据库文件%1：数据库出错。\n（x）");
     QTest::newRow("result cannot be recorded, the examinee stays")
-        << kPersonnelDb << refuse << QStringList{failed, offer} << false << false;
+        << kPersonnelDb << refuse << QStringList{refused, offer} << false << false;
     QTest::newRow("result cannot be recorded, the examinee leaves")
-        << kPersonnelDb << refuse << QStringList{failed, offer} << true << true;
+        << kPersonnelDb << refuse << QStringList{refused, offer} << true << true;
     QTest::newRow("participant row gone")
         << kPersonnelDb << "delete from JoinExam" << QStringList{failed, offer} << false << false;
     QTest::newRow("result recorded already")
@@ -673,6 +675,9 @@ void TestScreenTaking::submissionFaults() {
     m_seam->answers = {true, leave};
     Click(&screen.dialog, "submitButton");
 
+    if (shown[0].contains(QLatin1String("%1"))) {
+        shown[0] = shown[0].arg(QDir::current().absoluteFilePath(kPersonnelDb));
+    }
     QCOMPARE(m_seam->Texts().mid(1), shown);  // after "您确定要交卷!"
     QCOMPARE(m_seam->ended, ended);
     QCOMPARE(Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), 0);

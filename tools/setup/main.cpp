@@ -28,7 +28,8 @@ void PrintHelp() {
         "subjects, questions with pictures, two papers, examinees, an exam open now\n"
         "and one that starts next week.\n"
         "\n"
-        "An existing installation is never overwritten.\n"
+        "An existing installation is never overwritten. The installation appears whole\n"
+        "or not at all: run again after an interrupted run to finish it.\n"
         "Run Kelvo with DIR as its working folder.\n");
 }
 
@@ -62,7 +63,18 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QString error;
-    const QStringList made = CreateInstallation(args.first(), &error);
+    DemoExaminee examinee;
+    InstallationContent addDemo;
+    if (demo) {
+        addDemo = [&examinee](const QString& folder, QString* demoError) {
+            if (AddDemoContent(folder, QDateTime::currentDateTime(), &examinee, demoError)) {
+                return true;
+            }
+            *demoError = QStringLiteral("demo content: ") + *demoError;
+            return false;
+        };
+    }
+    const QStringList made = CreateInstallation(args.first(), &error, addDemo);
     if (made.isEmpty()) {
         std::fprintf(stderr, "kelvo-setup: %s\n", qPrintable(error));
         return 1;
@@ -71,14 +83,11 @@ int main(int argc, char* argv[]) {
         std::printf("created %s\n", qPrintable(QDir::toNativeSeparators(path)));
     }
     if (demo) {
-        DemoExaminee examinee;
-        if (!AddDemoContent(args.first(), QDateTime::currentDateTime(), &examinee, &error)) {
-            std::fprintf(stderr, "kelvo-setup: demo content: %s\n", qPrintable(error));
-            return 1;
-        }
         std::printf("added demo content\n");
-        std::printf("examinee to try: 姓名 %s, 部门 %s, 职务 %s\n", qPrintable(examinee.name),
-                    qPrintable(examinee.department), qPrintable(examinee.job));
+        if (!examinee.name.isEmpty()) {
+            std::printf("examinee to try: 姓名 %s, 部门 %s, 职务 %s\n", qPrintable(examinee.name),
+                        qPrintable(examinee.department), qPrintable(examinee.job));
+        }
     }
     return 0;
 }

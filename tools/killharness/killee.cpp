@@ -1,0 +1,371 @@
+// kelvo-killee: runs one writing operation of Kelvo over and over in a working
+// folder until it is killed, and logs each step (flushed) before and after it,
+// so that the harness can tell what had reached the files when the kill came.
+//
+//   kelvo-killee OPERATION DIR SEED LOG
+//
+// It prints "ready" once the operation is about to begin.
+
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "app/admin_passwords.h"
+#include "data/adoconn.h"
+#include "data/clock.h"
+#include "data/message_seam.h"
+#include "data/schema.h"
+#include "records/exam_sheet.h"
+#include "taking/ckelvodlg.h"
+#include "taking/entry.h"
+#include "taking/grading.h"
+
+namespace {
+
+QFile* g_log = nullptr;
+
+void Log(const QString& line) {
+    g_log->write(line.toUtf8() + '\n');
+    g_log->flush();
+}
+
+// Answers Yes, notes what is shown, and ends for real.
+class KilleeSeam final : public MessageSeam {
+public:
+    void Notice(const QString& text, const QString&) override {
+        Log(QStringLiteral("said ") + text);
+    }
+    bool AskYesNo(const QString&, const QString&) override { return true; }
+    void TimedNotice(const QString& text, const QString&, int) override {
+        Log(QStringLiteral("said ") + text);
+    }
+    QString OpenFileName(const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    void OpenWithShell(const QString&) override {}
+    void EndProgram(int exitCode) override {
+        Log(QStringLiteral("ended %1").arg(exitCode));
+        ::_exit(exitCode);
+    }
+};
+
+struct Person {
+    QString name;
+    QString department;
+    QString job;
+};
+
+// Everyone with an untaken participant row, in the register's order.
+std::vector<Person> Untaken() {
+    std::vector<Person> people;
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return people;
+    }
+    const CRecordset rows = personnel.Query(
+        QStringLiteral("select 姓名, 部门, 职务 from JoinExam where 辅助码 is null group by 姓名, "
+                       "部门, 职务 order by min(ID)"));
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        people.push_back(
+            {rows.At(r, 0).toString(), rows.At(r, 1).toString(), rows.At(r, 2).toString()});
+    }
+    return people;
+}
+
+// Queries and enters the person's first open exam.
+EnterResult EnterFirst(const Person& who, ExamTicket* ticket) {
+    const QDateTime now = Now();
+    const EntryQueryResult listed = QueryOpenExams(who.name, who.department, who.job, now);
+    if (listed.exams.empty()) {
+        return EnterResult::NoExams;
+    }
+    return EnterExam(listed.exams.front().examNo, listed.exams.front().examName, who.name,
+                     who.department, who.job, now, ticket);
+}
+
+void SignalReady() {
+    std::puts("ready");
+    std::fflush(stdout);
+}
+
+int Passwords(std::mt19937& random) {
+    QString current = InitialPassword(AdminRole::SystemAdmin);
+    SignalReady();
+    for (;;) {
+        if (random() % 4 == 0) {
+            const QString initial = InitialPassword(AdminRole::SystemAdmin);
+            Log(QStringLiteral("try ") + initial);
+            if (RestoreAdminPassword(AdminRole::SystemAdmin) == PasswordChange::Changed) {
+                current = initial;
+                Log(QStringLiteral("done ") + initial);
+            }
+        } else {
+            const QString next = QString::number(100000 + random() % 900000);
+            Log(QStringLiteral("try ") + next);
+            if (ChangeAdminPassword(AdminRole::SystemAdmin, current, next) ==
+                PasswordChange::Changed) {
+                current = next;
+                Log(QStringLiteral("done ") + next);
+            }
+        }
+    }
+}
+
+int Entering(std::mt19937& random) {
+    const std::vector<Person> people = Untaken();
+    if (people.empty()) {
+        return 2;
+    }
+    SignalReady();
+    for (;;) {
+        const Person& who = people[random() % people.size()];
+        ExamTicket ticket;
+        Log(QStringLiteral("enter ") + who.name);
+        const EnterResult result = EnterFirst(who, &ticket);
+        Log(QStringLiteral("entered %1 %2").arg(who.name).arg(int(result)));
+        // Half the time the sheet is left as a report leaves it.
+        if (random() % 2 == 0) {
+            CADOConn exam;
+            if (exam.Connect(kExamDb)) {
+                ClearExamSheet(exam);
+            }
+        }
+    }
+}
+
+int Grading(std::mt19937& random) {
+    const std::vector<Person> people = Untaken();
+    SignalReady();
+    for (const Person& who : people) {
+        ExamTicket ticket;
+        const EnterResult entered = EnterFirst(who, &ticket);
+        if (entered != EnterResult::Entered && entered != EnterResult::Resumed) {
+            continue;
+        }
+        {
+            CADOConn exam;
+            if (!exam.Connect(kExamDb)) {
+                continue;
+            }
+            const TypeCounts counts = CountExamQuestions(exam).value_or(TypeCounts());
+            static const char* const answers[] = {"A", "B", "C", "D", "AB", "ACD"};
+            for (int q = 1; q <= counts.Total(); ++q) {
+                if (random() % 3 != 0) {
+                    StoreAnswer(exam, q, QLatin1String(answers[random() % 6]));
+                }
+            }
+            Log(QStringLiteral("grade ") + who.name);
+            const GradeOutcome outcome =
+                GradeAndRecord(exam, ticket, static_cast<int>(random() % 1800), Now());
+            Log(QStringLiteral("graded %1 %2").arg(who.name).arg(outcome.failed ? 0 : 1));
+            DropSheetTicket(exam);
+            ClearExamSheet(exam);
+        }
+    }
+    return 0;
+}
+
+// The examinee's screen: choices, moves and jumps at random, with a fast
+// clock. After each step the state the files must hold is logged:
+//   state CURRENT USED PENDING stored=Q:A,…
+// and before each step which question it may change: "try Q".
+class Answering {
+public:
+    Answering(std::mt19937& random, CKelvoDlg& dialog, int questions)
+        : m_random(random), m_dialog(dialog), m_questions(questions) {}
+
+    void Step() {
+        const int current = m_dialog.CurrentNumber();
+        const int action = static_cast<int>(m_random() % 10);
+        if (action < 6) {
+            Log(QStringLiteral("try %1").arg(current));
+            ClickSomeOption();
+            const QString onScreen = OnScreen();
+            if (!onScreen.isEmpty()) {
+                m_pending = onScreen;
+            }
+        } else if (action < 9) {
+            Log(QStringLiteral("try %1").arg(current));
+            const QString onScreen = OnScreen();
+            Click(action < 8 ? "nextButton" : "prevButton");
+            if (!onScreen.isEmpty()) {
+                m_stored[current] = onScreen;
+            }
+            if (m_dialog.CurrentNumber() != current) {
+                m_pending.clear();
+            }
+        } else {
+            const int target = 1 + static_cast<int>(m_random() % m_questions);
+            Log(QStringLiteral("try %1").arg(current));
+            JumpTo(target);
+            if (m_dialog.CurrentNumber() != current) {
+                m_pending.clear();
+            }
+        }
+        LogState();
+    }
+
+    void LogState() {
+        QStringList stored;
+        for (const auto& [number, answer] : m_stored) {
+            stored << QStringLiteral("%1:%2").arg(number).arg(answer);
+        }
+        Log(QStringLiteral("state %1 %2 %3 %4")
+                .arg(m_dialog.CurrentNumber())
+                .arg(30 * 60 - m_dialog.RemainingSeconds())
+                .arg(m_pending.isEmpty() ? QStringLiteral("-") : m_pending)
+                .arg(stored.join(QLatin1Char(','))));
+    }
+
+private:
+    QString OnScreen() const {
+        QString letters;
+        for (const char* letter : {"A", "B", "C", "D"}) {
+            const auto* radio = m_dialog.findChild<QRadioButton*>(
+                QStringLiteral("option%1Radio").arg(QLatin1String(letter)));
+            if (radio && radio->isVisible() && radio->isChecked()) {
+                return QLatin1String(letter);
+            }
+            const auto* box = m_dialog.findChild<QCheckBox*>(
+                QStringLiteral("option%1CheckBox").arg(QLatin1String(letter)));
+            if (box && box->isVisible() && box->isChecked()) {
+                letters += QLatin1String(letter);
+            }
+        }
+        for (const auto& [name, letter] : {std::pair{"trueRadio", "A"}, {"falseRadio", "B"}}) {
+            const auto* radio = m_dialog.findChild<QRadioButton*>(QLatin1String(name));
+            if (radio && radio->isVisible() && radio->isChecked()) {
+                return QLatin1String(letter);
+            }
+        }
+        return letters.size() >= 2 ? letters : QString();
+    }
+
+    void ClickSomeOption() {
+        std::vector<QAbstractButton*> shown;
+        for (QAbstractButton* option : m_dialog.findChildren<QAbstractButton*>()) {
+            const QString name = option->objectName();
+            if (option->isVisible() && (name.endsWith(QLatin1String("Radio")) ||
+                                        name.endsWith(QLatin1String("CheckBox")))) {
+                shown.push_back(option);
+            }
+        }
+        if (!shown.empty()) {
+            shown[m_random() % shown.size()]->click();
+        }
+    }
+
+    void Click(const char* name) {
+        if (auto* button = m_dialog.findChild<QAbstractButton*>(QLatin1String(name))) {
+            button->click();
+        }
+    }
+
+    void JumpTo(int number) {
+        // The grid's number labels are named by their number.
+        for (QLabel* label : m_dialog.findChildren<QLabel*>()) {
+            if (label->objectName() == QStringLiteral("question%1Label").arg(number)) {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(label, &press);
+                QApplication::sendEvent(label, &release);
+                return;
+            }
+        }
+    }
+
+    std::mt19937& m_random;
+    CKelvoDlg& m_dialog;
+    int m_questions;
+    QString m_pending;
+    std::map<int, QString> m_stored;
+};
+
+int Answer(std::mt19937& random) {
+    const std::vector<Person> people = Untaken();
+    if (people.empty()) {
+        return 2;
+    }
+    ExamTicket ticket;
+    Log(QStringLiteral("enter ") + people.front().name);
+    if (EnterFirst(people.front(), &ticket) != EnterResult::Entered) {
+        return 3;
+    }
+    Log(QStringLiteral("entered ") + people.front().name);
+    CKelvoDlg dialog(ticket);
+    // A second of the exam passes every 20 milliseconds here.
+    dialog.SetTickInterval(20);
+    dialog.show();
+    int questions = 0;
+    {
+        CADOConn exam;
+        if (exam.Connect(kExamDb)) {
+            questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
+        }
+    }
+    SignalReady();
+    Log(QStringLiteral("try 0"));
+    if (auto* start = dialog.findChild<QAbstractButton*>(QStringLiteral("startButton"))) {
+        start->click();
+    }
+    Log(QStringLiteral("started"));
+    Answering answering(random, dialog, questions);
+    answering.LogState();
+    for (;;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(static_cast<unsigned long>(random() % 8));
+        answering.Step();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 5) {
+        std::fputs("usage: kelvo-killee OPERATION DIR SEED LOG\n", stderr);
+        return 2;
+    }
+    QFile log(args[4]);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        return 2;
+    }
+    g_log = &log;
+    if (!QDir::setCurrent(args[2])) {
+        return 2;
+    }
+    InstallMessageSeam(std::make_unique<KilleeSeam>());
+    std::mt19937 random(args[3].toUInt());
+    const QString operation = args[1];
+    if (operation == QLatin1String("password")) {
+        return Passwords(random);
+    }
+    if (operation == QLatin1String("enter")) {
+        return Entering(random);
+    }
+    if (operation == QLatin1String("grade")) {
+        return Grading(random);
+    }
+    if (operation == QLatin1String("answer")) {
+        return Answer(random);
+    }
+    std::fprintf(stderr, "unknown operation %s\n", qPrintable(operation));
+    return 2;
+}
