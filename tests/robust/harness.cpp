@@ -383,6 +383,8 @@ std::vector<KillOperation> KillHarness::Operations() {
         {QStringLiteral("entering"), killee("enter"), none},
         {QStringLiteral("answering"), killee("answer"), CheckAnswers},
         {QStringLiteral("grading"), killee("grade"), none},
+        {QStringLiteral("question import"), killee("import-questions"), none},
+        {QStringLiteral("examinee import"), killee("import-examinees"), none},
     };
 }
 

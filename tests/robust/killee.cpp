@@ -23,11 +23,15 @@
 #include <random>
 
 #include "app/admin_passwords.h"
+#include "bank/question_import.h"
 #include "data/adoconn.h"
 #include "data/clock.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
+#include "exams/examinee_import.h"
 #include "records/exam_sheet.h"
+#include "sheet_mutator.h"
+#include "sheets.h"
 #include "taking/ckelvodlg.h"
 #include "taking/entry.h"
 #include "taking/grading.h"
@@ -331,6 +335,45 @@ int Answer(std::mt19937& random) {
     }
 }
 
+// The spreadsheet imports, of whole workbooks and of broken ones from the
+// imports' own mutator (the fuzz run), one after another.
+int Importing(std::mt19937& random, bool questions) {
+    std::vector<QByteArray> originals;
+    for (const QString& name : MutationSeeds()) {
+        if (name.startsWith(questions ? QLatin1Char('q') : QLatin1Char('e'))) {
+            QFile file(SheetFixture(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                originals.push_back(file.readAll());
+            }
+        }
+    }
+    if (originals.empty()) {
+        return 2;
+    }
+    SheetMutator mutator(static_cast<quint32>(random()));
+    const QString path = QDir::current().filePath(
+        questions ? QStringLiteral("import-questions.xls") : QStringLiteral("import-examinee.xls"));
+    SignalReady();
+    for (;;) {
+        const QByteArray& original = originals[random() % originals.size()];
+        QString how = QStringLiteral("whole");
+        const QByteArray bytes = random() % 2 == 0 ? original : mutator.Mutate(original, &how);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < 0) {
+            return 2;
+        }
+        file.close();
+        Log(QStringLiteral("import ") + how);
+        CADOConn conn;
+        if (!conn.Connect(questions ? kQuestionsDb : kPersonnelDb)) {
+            return 2;
+        }
+        const ImportOutcome outcome =
+            questions ? ImportQuestions(conn, path) : ImportExaminees(conn, path);
+        Log(QStringLiteral("imported %1").arg(int(outcome.status)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -365,6 +408,12 @@ int main(int argc, char* argv[]) {
     }
     if (operation == QLatin1String("answer")) {
         return Answer(random);
+    }
+    if (operation == QLatin1String("import-questions")) {
+        return Importing(random, true);
+    }
+    if (operation == QLatin1String("import-examinees")) {
+        return Importing(random, false);
     }
     std::fprintf(stderr, "unknown operation %s\n", qPrintable(operation));
     return 2;
