@@ -41,10 +41,10 @@ void TestKills::operation_data() {
 
 void TestKills::operation() {
     QFETCH(int, index);
-    // A few dozen kills each keeps the sanitized suite within its time; the
-    // long form (kelvo-killrun) runs a thousand.
+    // A dozen kills each (some eighty in all) keeps the sanitized suite within
+    // a few minutes; the long form (kelvo-killrun) runs a thousand.
     const int kills =
-        qEnvironmentVariableIsSet("KELVO_KILLS") ? qEnvironmentVariable("KELVO_KILLS").toInt() : 24;
+        qEnvironmentVariableIsSet("KELVO_KILLS") ? qEnvironmentVariable("KELVO_KILLS").toInt() : 12;
     const KillOperation operation = KillHarness::Operations()[index];
     const KillReport report = m_harness->Run(operation, kills);
     qInfo("%s: %d kills, %d continued exams, %d installations run again",

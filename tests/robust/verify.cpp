@@ -304,9 +304,16 @@ QStringList RunProgramVerifiers(const QString& dir) {
     {
         CADOConn personnel;
         if (personnel.Connect(kPersonnelDb)) {
-            const CRecordset rows = personnel.Query(
-                QStringLiteral("select 姓名, 部门, 职务 from JoinExam group by 姓名, 部门, 职务 "
-                               "order by min(ID)"));
+            // One untaken participant per exam: every entry query verifies all
+            // participant and arrangement seals, and the count codes of the
+            // asker's exams. With nobody left untaken, the first row asks.
+            CRecordset rows = personnel.Query(
+                QStringLiteral("select 姓名, 部门, 职务, min(ID) from JoinExam where 辅助码 is "
+                               "null group by 考试号 order by min(ID)"));
+            if (rows.GetRecordCount() == 0) {
+                rows = personnel.Query(
+                    QStringLiteral("select 姓名, 部门, 职务 from JoinExam order by ID limit 1"));
+            }
             for (int r = 0; r < rows.GetRecordCount(); ++r) {
                 people.push_back(
                     {rows.At(r, 0).toString(), rows.At(r, 1).toString(), rows.At(r, 2).toString()});
