@@ -1,5 +1,7 @@
 #include "records/paper_rows.h"
 
+#include <algorithm>
+
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
@@ -73,9 +75,8 @@ int AppendPaperRow(CADOConn& questions, const QString& table, const PaperRow& ro
     return id < 0 ? -1 : number;
 }
 
-QString SharedPoints(CADOConn& questions, const QString& name, const QString& column) {
-    if (column != QStringLiteral("单选分值") && column != QStringLiteral("判断分值") &&
-        column != QStringLiteral("多选分值")) {
+QStringList DistinctSectionPoints(CADOConn& questions, const QString& name, const QString& column) {
+    if (std::find(kPointsColumns.begin(), kPointsColumns.end(), column) == kPointsColumns.end()) {
         return {};
     }
     const CRecordset rs = questions.Query(
@@ -83,11 +84,19 @@ QString SharedPoints(CADOConn& questions, const QString& name, const QString& co
                        "and %1<>'' order by v")
             .arg(column),
         {name});
-    const int count = rs.GetRecordCount();
-    if (count == 1) {
-        return rs.GetString(QStringLiteral("v"));
+    QStringList values;
+    for (int row = 0; row < rs.GetRecordCount(); ++row) {
+        values << rs.At(row, 0).toString();
     }
-    if (count > 1) {
+    return values;
+}
+
+QString SharedPoints(CADOConn& questions, const QString& name, const QString& column) {
+    const QStringList values = DistinctSectionPoints(questions, name, column);
+    if (values.size() == 1) {
+        return values.front();
+    }
+    if (values.size() > 1) {
         Seam().Notice(column + QStringLiteral("不统一！"), kNoticeTitle);
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -57,6 +58,11 @@ PaperSealFields SealFieldsOf(const PaperRow& row);
 // seal over the values written. Returns the 编号, or -1 on failure (also for
 // any other table name).
 int AppendPaperRow(CADOConn& questions, const QString& table, const PaperRow& row);
+
+// The distinct non-empty values of a points column (单选分值, 判断分值 or
+// 多选分值) over the sections of a multi-subject paper; empty for any other
+// column.
+QStringList DistinctSectionPoints(CADOConn& questions, const QString& name, const QString& column);
 
 // The single value of a points column (单选分值, 判断分值 or 多选分值) over the
 // sections of a multi-subject paper. Several values show "<column>不统一！" and
