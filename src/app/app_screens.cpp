@@ -5,6 +5,7 @@
 #include "exams/exams_screens.h"
 #include "login.h"
 #include "look/navigation.h"
+#include "papers/paper_screens.h"
 #include "taking/taking_screens.h"
 
 void RegisterAppScreens() {
@@ -18,4 +19,5 @@ void RegisterAllScreens() {
     RegisterTakingScreens();
     RegisterBankScreens();
     RegisterExamScreens();
+    RegisterPaperScreens();
 }

@@ -1,0 +1,189 @@
+#include "ctestmanage.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QTableWidget>
+
+#include "data/adoconn.h"
+#include "data/message_seam.h"
+#include "data/schema.h"
+#include "look/look.h"
+#include "look/navigation.h"
+#include "papers/paper_management.h"
+#include "ui_ctestmanage.h"
+
+namespace {
+
+enum ListColumn { kNumberColumn = 0, kNameColumn = 1 };
+
+}  // namespace
+
+CTestManage::CTestManage(QWidget* parent)
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CTestManage>()),
+      m_menu(new QMenu(QStringLiteral("菜单"), this)) {
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    InstallEnterEscapeFilter(this);
+
+    QTableWidget* list = m_ui->paperTable;
+    list->setColumnCount(int(kPaperListColumns.size()));
+    QStringList headers;
+    for (const PaperListColumn& column : kPaperListColumns) {
+        headers << column.header;
+    }
+    list->setHorizontalHeaderLabels(headers);
+    ApplyListLook(list);
+    for (int column = 0; column < int(kPaperListColumns.size()); ++column) {
+        list->setColumnWidth(column, kPaperListColumns[column].width);
+    }
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Right click with the mouse, or the menu key on the current row.
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+
+    m_menu->setObjectName(QStringLiteral("paperMenu"));
+    m_detailsAction =
+        m_menu->addAction(QStringLiteral("考题详情"), this, &CTestManage::OnPaperDetails);
+    m_detailsAction->setObjectName(QStringLiteral("paperDetailsAction"));
+    m_deleteAction =
+        m_menu->addAction(QStringLiteral("删除试卷"), this, &CTestManage::OnDeletePaper);
+    m_deleteAction->setObjectName(QStringLiteral("deletePaperAction"));
+
+    // The printed paper comes with its own dialog; until then the button
+    // stays closed.
+    m_ui->exportButton->setEnabled(false);
+
+    connect(m_ui->clearDetailsButton, &QPushButton::clicked, this, &CTestManage::OnClearDetails);
+    connect(m_ui->composeButton, &QPushButton::clicked, this, &CTestManage::OnComposePaper);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &CTestManage::OnBack);
+    connect(m_ui->exitButton, &QPushButton::clicked, this, &CTestManage::OnExit);
+
+    LoadPaperList();
+    ShowDetailCaptions(false);
+}
+
+CTestManage::~CTestManage() = default;
+
+void CTestManage::LoadPaperList() {
+    QTableWidget* list = m_ui->paperTable;
+    list->setRowCount(0);
+    CADOConn questions;
+    if (!questions.Connect(kQuestionsDb)) {
+        return;
+    }
+    for (const QStringList& cells : ::LoadPaperList(questions)) {
+        const int row = AppendListRow(list, cells);
+        list->item(row, kNameColumn)->setToolTip(cells.at(kNameColumn));
+    }
+}
+
+bool CTestManage::eventFilter(QObject* watched, QEvent* event) {
+    QTableWidget* list = m_ui->paperTable;
+    if ((watched == list || watched == list->viewport()) && event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        int row = -1;
+        if (menuEvent->reason() == QContextMenuEvent::Keyboard) {
+            row = list->currentRow();
+            const QModelIndex current = list->currentIndex();
+            const QRect cell = current.isValid() ? list->visualRect(current) : QRect();
+            OnPaperMenu(row, list->viewport()->mapToGlobal(cell.center()));
+        } else {
+            const QPoint at =
+                list->viewport()->mapFrom(static_cast<QWidget*>(watched), menuEvent->pos());
+            row = list->rowAt(at.y());
+            OnPaperMenu(row, menuEvent->globalPos());
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CTestManage::OnPaperMenu(int row, const QPoint& globalPos) {
+    QTableWidget* list = m_ui->paperTable;
+    const bool hit = row >= 0 && row < list->rowCount();
+    if (hit) {
+        list->selectRow(row);
+    }
+    m_detailsAction->setEnabled(hit);
+    m_deleteAction->setEnabled(hit);
+    m_menu->popup(globalPos);
+}
+
+int CTestManage::SelectedNumber() const {
+    const QList<QTableWidgetItem*> selected = m_ui->paperTable->selectedItems();
+    int first = -1;
+    for (const QTableWidgetItem* item : selected) {
+        if (first < 0 || item->row() < first) {
+            first = item->row();
+        }
+    }
+    if (first < 0) {
+        return 0;
+    }
+    return m_ui->paperTable->item(first, kNumberColumn)->text().toInt();
+}
+
+void CTestManage::ShowDetailCaptions(bool shown) {
+    m_ui->singleCaptionLabel->setVisible(shown);
+    m_ui->judgeCaptionLabel->setVisible(shown);
+    m_ui->multiCaptionLabel->setVisible(shown);
+    m_ui->clearDetailsButton->setVisible(shown);
+}
+
+void CTestManage::OnPaperDetails() {
+    ShowDetailCaptions(true);
+    m_ui->singleDetailLabel->clear();
+    m_ui->judgeDetailLabel->clear();
+    m_ui->multiDetailLabel->clear();
+    const int number = SelectedNumber();
+    CADOConn questions;
+    if (number <= 0 || !questions.Connect(kQuestionsDb)) {
+        return;
+    }
+    const PaperDetails details = ReadPaperDetails(questions, number);
+    m_ui->singleDetailLabel->setText(details.texts[0]);
+    m_ui->judgeDetailLabel->setText(details.texts[1]);
+    m_ui->multiDetailLabel->setText(details.texts[2]);
+}
+
+void CTestManage::OnDeletePaper() {
+    const int number = SelectedNumber();
+    CADOConn questions;
+    if (number <= 0 || !questions.Connect(kQuestionsDb)) {
+        return;
+    }
+    if (!DeletePaper(questions, number)) {
+        Seam().Notice(QStringLiteral("删除试卷失败！"), kNoticeTitle);
+    }
+    questions.Disconnect();
+    LoadPaperList();
+}
+
+void CTestManage::OnClearDetails() {
+    m_ui->singleDetailLabel->clear();
+    m_ui->judgeDetailLabel->clear();
+    m_ui->multiDetailLabel->clear();
+    ShowDetailCaptions(false);
+}
+
+void CTestManage::OnComposePaper() {
+    GoToScreen(this, ScreenId::PaperComposition);
+}
+
+void CTestManage::OnBack() {
+    GoToScreen(this, ScreenId::Admin);
+}
+
+void CTestManage::OnExit() {
+    OnExitProgram();
+}
+
+void CTestManage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    DrawPicture(painter, kWatermarkPicture, QRect(680, 440, 200, 133));
+}
