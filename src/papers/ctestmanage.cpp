@@ -11,6 +11,7 @@
 #include "data/schema.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "papers/cwordpaper.h"
 #include "papers/paper_management.h"
 #include "ui_ctestmanage.h"
 
@@ -54,12 +55,9 @@ CTestManage::CTestManage(QWidget* parent)
         m_menu->addAction(QStringLiteral("删除试卷"), this, &CTestManage::OnDeletePaper);
     m_deleteAction->setObjectName(QStringLiteral("deletePaperAction"));
 
-    // The printed paper comes with its own dialog; until then the button
-    // stays closed.
-    m_ui->exportButton->setEnabled(false);
-
     connect(m_ui->clearDetailsButton, &QPushButton::clicked, this, &CTestManage::OnClearDetails);
     connect(m_ui->composeButton, &QPushButton::clicked, this, &CTestManage::OnComposePaper);
+    connect(m_ui->exportButton, &QPushButton::clicked, this, &CTestManage::OnExportPaper);
     connect(m_ui->backButton, &QPushButton::clicked, this, &CTestManage::OnBack);
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CTestManage::OnExit);
 
@@ -114,18 +112,34 @@ void CTestManage::OnPaperMenu(int row, const QPoint& globalPos) {
     m_menu->popup(globalPos);
 }
 
-int CTestManage::SelectedNumber() const {
-    const QList<QTableWidgetItem*> selected = m_ui->paperTable->selectedItems();
+int CTestManage::FirstSelectedRow() const {
     int first = -1;
-    for (const QTableWidgetItem* item : selected) {
+    for (const QTableWidgetItem* item : m_ui->paperTable->selectedItems()) {
         if (first < 0 || item->row() < first) {
             first = item->row();
         }
     }
-    if (first < 0) {
-        return 0;
+    return first;
+}
+
+int CTestManage::SelectedNumber() const {
+    const int first = FirstSelectedRow();
+    return first < 0 ? 0 : m_ui->paperTable->item(first, kNumberColumn)->text().toInt();
+}
+
+QString CTestManage::SelectedPaperName() const {
+    const int first = FirstSelectedRow();
+    return first < 0 ? QString() : m_ui->paperTable->item(first, kNameColumn)->text();
+}
+
+void CTestManage::OnExportPaper() {
+    const QString name = SelectedPaperName();
+    if (!name.isEmpty()) {
+        // The row gives up its selection and focus before the dialog opens.
+        m_ui->paperTable->clearSelection();
+        m_ui->paperTable->setCurrentItem(nullptr);
     }
-    return m_ui->paperTable->item(first, kNumberColumn)->text().toInt();
+    CWordPaper::ExportPaper(this, name);
 }
 
 void CTestManage::ShowDetailCaptions(bool shown) {

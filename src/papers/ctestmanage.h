@@ -24,6 +24,7 @@ private slots:
     void OnDeletePaper();
     void OnClearDetails();
     void OnComposePaper();
+    void OnExportPaper();
     void OnBack();
     void OnExit();
 
@@ -35,8 +36,12 @@ private:
     void LoadPaperList();
     // Pops the menu up at a list position: greyed when no row is there.
     void OnPaperMenu(int row, const QPoint& globalPos);
+    // The first selected row; -1 when none is selected.
+    int FirstSelectedRow() const;
     // 序号 of the first selected row; 0 when none is selected.
     int SelectedNumber() const;
+    // 试卷名称 of the first selected row; empty when none is selected.
+    QString SelectedPaperName() const;
     void ShowDetailCaptions(bool shown);
 
     std::unique_ptr<Ui::CTestManage> m_ui;

@@ -16,8 +16,10 @@
 #include "fixtures.h"
 #include "look/navigation.h"
 #include "papers/ctestmanage.h"
+#include "papers/cwordpaper.h"
 #include "records/paper_rows.h"
 #include "records/vocabulary.h"
+#include "screen_driver.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
@@ -115,6 +117,7 @@ private slots:
     void menuGreyedOffTheRows();
     void deleteThroughTheMenu();
     void waysOut();
+    void exportOpensThePrintedPaper();
     void consoleButtonLeadsHere();
     void keyboardAndNames();
     void screenshot();
@@ -155,8 +158,7 @@ void TestScreenTestManage::listOnOpening() {
          {"singleCaptionLabel", "judgeCaptionLabel", "multiCaptionLabel", "clearDetailsButton"}) {
         QVERIFY2(!Shown(&screen, hidden), hidden);
     }
-    // The printed paper is not part of this build yet.
-    QVERIFY(!Child<QPushButton>(&screen, "exportButton")->isEnabled());
+    QVERIFY(Child<QPushButton>(&screen, "exportButton")->isEnabled());
 }
 
 void TestScreenTestManage::details_data() {
@@ -248,6 +250,37 @@ void TestScreenTestManage::waysOut() {
     Click(&screen, "exitButton");
     QVERIFY(seam().ended);
     QCOMPARE(seam().exitCode, 0);
+}
+
+void TestScreenTestManage::exportOpensThePrintedPaper() {
+    CTestManage screen;
+    screen.show();
+    {
+        // No paper selected: said, and no dialog comes up.
+        const ScreenDriver driver({});
+        Click(&screen, "exportButton");
+        QCOMPARE(seam().Texts(), QStringList{QStringLiteral("请左键点击选择试卷！")});
+        QCOMPARE(seam().Last()->title, QStringLiteral("Kelvo提示"));
+    }
+    seam().Clear();
+    List(&screen)->selectRow(2);
+    QString shownPaper;
+    QWidget* shownOver = nullptr;
+    bool printedPaper = false;
+    const ScreenDriver driver({[&](QDialog* dialog) {
+        printedPaper = qobject_cast<CWordPaper*>(dialog) != nullptr;
+        shownPaper = Child<QLabel>(dialog, "paperNameLabel")->text();
+        shownOver = dialog->parentWidget();
+        dialog->reject();
+    }});
+    Click(&screen, "exportButton");
+    QCOMPARE(driver.StepsDone(), size_t(1));
+    QVERIFY(printedPaper);
+    QCOMPARE(shownPaper, QStringLiteral("试卷：") + RowTexts(List(&screen), 2).at(1));
+    QCOMPARE(shownOver, &screen);
+    // The row gave up its selection.
+    QVERIFY(List(&screen)->selectedItems().isEmpty());
+    QVERIFY(seam().Texts().isEmpty());
 }
 
 void TestScreenTestManage::consoleButtonLeadsHere() {
