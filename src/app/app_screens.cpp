@@ -6,6 +6,7 @@
 #include "login.h"
 #include "look/navigation.h"
 #include "papers/paper_screens.h"
+#include "scores/score_screens.h"
 #include "taking/taking_screens.h"
 
 void RegisterAppScreens() {
@@ -20,4 +21,5 @@ void RegisterAllScreens() {
     RegisterBankScreens();
     RegisterExamScreens();
     RegisterPaperScreens();
+    RegisterScoreScreens();
 }

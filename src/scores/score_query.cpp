@@ -140,14 +140,22 @@ bool ScoreConditions::IsEmpty() const {
     return name.isEmpty() && department.isEmpty() && job.isEmpty() && examName.isEmpty();
 }
 
-ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions) {
-    const CRecordset all = personnel.Query(kAllResultsSql);
-    const ResultCheck check = VerifyAllResults(personnel, all);
+// Reads every result and verifies every seal; Listed when all holds and
+// there is at least one result.
+static ListOutcome ReadVerified(CADOConn& personnel, CRecordset* all) {
+    *all = personnel.Query(kAllResultsSql);
+    const ResultCheck check = VerifyAllResults(personnel, *all);
     if (check != ResultCheck::Intact) {
-        return Listing(CheckOutcome(check));
+        return CheckOutcome(check);
     }
-    if (all.GetRecordCount() == 0) {
-        return Listing(ListOutcome::NoResults);
+    return all->GetRecordCount() == 0 ? ListOutcome::NoResults : ListOutcome::Listed;
+}
+
+ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions) {
+    CRecordset all;
+    const ListOutcome verified = ReadVerified(personnel, &all);
+    if (verified != ListOutcome::Listed) {
+        return Listing(verified);
     }
     if (conditions.IsEmpty()) {
         return Listing(ListOutcome::NoConditions);
@@ -179,15 +187,9 @@ ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& condition
 
 ResultListing ListAllResults(CADOConn& personnel) {
     // The rows verified are the rows listed: one read serves both.
-    const CRecordset all = personnel.Query(kAllResultsSql);
-    const ResultCheck check = VerifyAllResults(personnel, all);
-    if (check != ResultCheck::Intact) {
-        return Listing(CheckOutcome(check));
-    }
-    if (all.GetRecordCount() == 0) {
-        return Listing(ListOutcome::NoResults);
-    }
-    return ListRows(all);
+    CRecordset all;
+    const ListOutcome verified = ReadVerified(personnel, &all);
+    return verified == ListOutcome::Listed ? ListRows(all) : Listing(verified);
 }
 
 QStringList ResultExamNames(CADOConn& personnel) {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "data/sheet_reader.h"
-#include "look/look.h"
+#include "scores/cscoremap.h"
 #include "scores/results_xlsx.h"
 #include "scores/score_sheet.h"
 
@@ -59,13 +59,6 @@ ScoreSheetData Sheet(int rows, bool durations, const QString& department = QStri
 // Blank pictures: only the sheet's own drawing is on the page.
 QImage Plain(const ScoreSheetData& data) {
     return SheetImage(data, SheetPictures{}, kToday).convertToFormat(QImage::Format_RGB32);
-}
-
-SheetPictures RealPictures() {
-    SheetPictures pictures;
-    LoadPngResource(kScoreSheetPage, QStringLiteral("PNG"), &pictures.page);
-    LoadPngResource(kScoreSheetStamp, QStringLiteral("PNG"), &pictures.stamp);
-    return pictures;
 }
 
 int CellTop(int row) {
@@ -185,7 +178,7 @@ void TestScoreSheet::durationsHeader() {
 
 void TestScoreSheet::pageIsFixedAndSharp() {
     const ScoreSheetData data = Sheet(20, true);
-    const QImage plain = SheetImage(data, RealPictures(), kToday);
+    const QImage plain = SheetImage(data, ScoreSheetPictures(), kToday);
     QCOMPARE(plain.size(), kSheetSize);
     // The background and the stamp are on the page; the borders are blue.
     QVERIFY(plain.pixelColor(40, CellTop(5) + 17) == kSheetBorderColour);
@@ -194,7 +187,7 @@ void TestScoreSheet::pageIsFixedAndSharp() {
     QVERIFY(plain.pixelColor(613, CellTop(20) + 34) != kSheetBorderColour);
 
     // On a HiDPI screen the page has twice the pixels at the same layout.
-    const QImage sharp = SheetImage(data, RealPictures(), kToday, 2.0);
+    const QImage sharp = SheetImage(data, ScoreSheetPictures(), kToday, 2.0);
     QCOMPARE(sharp.size(), kSheetSize * 2);
     QCOMPARE(sharp.deviceIndependentSize().toSize(), kSheetSize);
     QVERIFY(sharp.pixelColor(80, 2 * (CellTop(5) + 17)) == kSheetBorderColour);
@@ -230,7 +223,7 @@ void TestScoreSheet::targetName() {
 void TestScoreSheet::savedPictureIsThePage() {
     QTemporaryDir folder;
     const ScoreSheetData data = Sheet(20, true, QStringLiteral("一二三四五六七八九十"));
-    const SheetPictures pictures = RealPictures();
+    const SheetPictures pictures = ScoreSheetPictures();
     const QImage page = SheetImage(data, pictures, kToday).convertToFormat(QImage::Format_RGB32);
 
     const QString bmp = folder.filePath(QStringLiteral("成绩单.bmp"));

@@ -694,24 +694,55 @@ void drawScoreSheet(QPainter& p, QSize size) {
     p.drawRect(QRectF(26, 26, w - 52, h - 52));
     drawCornerOrnament(p, QPointF(32, 32), 1, 1, frame);
     drawCornerOrnament(p, QPointF(w - 32, 32), -1, 1, frame);
-    drawCornerOrnament(p, QPointF(32, h - 32), 1, -1, frame);
-    drawCornerOrnament(p, QPointF(w - 32, h - 32), -1, -1, frame);
+    // No ornaments at the foot: a full table reaches down to y 882.
 
-    const QColor titleInk(30, 52, 92);
+    // The product name as a faint diagonal watermark behind the table.
+    p.save();
+    p.translate(w / 2, h * 0.56);
+    p.rotate(-32);
+    QFont mark = makeFont(kSans, 54, QFont::Bold);
+    mark.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    drawText(p, QRectF(-w, -40, 2 * w, 80), mark, QColor(190, 54, 54, 16),
+             QStringLiteral("奥凡考试系统"));
+    drawText(p, QRectF(-w, 40, 2 * w, 50), makeFont(kSans, 30, QFont::Bold),
+             QColor(190, 54, 54, 14), QStringLiteral("KELVO"));
+    p.restore();
+
+    // Emblem beside the title: a laurel ring around a star.
+    const QColor red(190, 40, 40);
+    const QPointF emblem(112, 70);
+    p.setPen(QPen(red, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(emblem, 20, 20);
+    for (int i = 0; i < 10; ++i) {
+        const qreal a = M_PI * (0.65 + 0.07 * i);
+        for (int side : {-1, 1}) {
+            const QPointF leaf(emblem.x() + side * qCos(a) * 26, emblem.y() - qSin(a) * 26 + 8);
+            p.setBrush(withAlpha(red, 150));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(leaf, 3.2, 1.8);
+        }
+    }
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal rr = (i % 2 == 0) ? 11.0 : 4.5;
+        const qreal a = -M_PI / 2 + i * M_PI / 5;
+        const QPointF pt = emblem + QPointF(qCos(a) * rr, qSin(a) * rr);
+        if (i == 0) {
+            star.moveTo(pt);
+        } else {
+            star.lineTo(pt);
+        }
+    }
+    star.closeSubpath();
+    p.setBrush(red);
+    p.drawPath(star);
+
+    // The red title; the sheet's own lines start at y 102, so the rule stays above.
     QFont title = makeFont(kSans, 34, QFont::Bold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, 6);
-    drawText(p, QRectF(0, 46, w, 48), title, titleInk, QStringLiteral("考试成绩统计"));
-    QFont subtitle = makeFont(kSans, 13);
-    subtitle.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    drawText(p, QRectF(0, 96, w, 20), subtitle, QColor(120, 106, 84),
-             QStringLiteral("奥凡考试系统  ·  Kelvo Examination System"));
-    drawDiamondRule(p, w / 2, 130, 200, QColor(190, 54, 54));
-
-    // Footer, well below the table.
-    p.setPen(QPen(withAlpha(frame, 120), 0.8));
-    p.drawLine(QPointF(70, h - 78), QPointF(w - 70, h - 78));
-    drawText(p, QRectF(0, h - 72, w, 20), makeFont(kSans, 12), QColor(150, 134, 108),
-             QStringLiteral("奥凡考试系统 · Kelvo"));
+    drawText(p, QRectF(0, 44, w, 48), title, red, QStringLiteral("考试成绩统计"));
+    drawDiamondRule(p, w / 2, 98, 190, QColor(190, 54, 54));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,33 +768,23 @@ void drawStamp(QPainter& p, QSize size) {
         lp.drawEllipse(outer.adjusted(5, 5, -5, -5));
 
         // Official seals are cut in Ming-style characters; the light face is thickened with a
-        // stroke of the same ink.
-        QFont name = makeFont(kMing, 23);
+        // stroke of the same ink. The name sits high and the product word low, leaving the
+        // band below the centre free: the score sheet writes the day's date there.
+        QFont name = makeFont(kMing, 17);
         name.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-        lp.setPen(QPen(red, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        lp.setPen(QPen(red, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         lp.setBrush(red);
-        lp.drawPath(centredTextPath(name, QStringLiteral("奥凡考试"), c + QPointF(0, 2)));
+        lp.drawPath(centredTextPath(name, QStringLiteral("奥凡考试"), c + QPointF(0, -13)));
         lp.setPen(Qt::NoPen);
 
-        QFont latin = makeFont(kSans, 9, QFont::Bold);
+        QFont latin = makeFont(kSans, 8, QFont::Bold);
         latin.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
-        lp.drawPath(centredTextPath(latin, QStringLiteral("KELVO"), c + QPointF(0, 21)));
+        lp.drawPath(centredTextPath(latin, QStringLiteral("KELVO"), c + QPointF(0, 27)));
 
-        // Five-pointed star above the name.
-        QPainterPath star;
-        const QPointF sc = c + QPointF(0, -20);
-        for (int i = 0; i < 10; ++i) {
-            const qreal rr = (i % 2 == 0) ? 6.0 : 2.5;
-            const qreal a = -M_PI / 2 + i * M_PI / 5;
-            const QPointF pt = sc + QPointF(qCos(a) * rr, qSin(a) * rr);
-            if (i == 0) {
-                star.moveTo(pt);
-            } else {
-                star.lineTo(pt);
-            }
-        }
-        star.closeSubpath();
-        lp.drawPath(star);
+        // Two short rules frame the date band.
+        lp.setPen(QPen(red, 0.9));
+        lp.drawLine(QPointF(c.x() - 40, c.y() + 1), QPointF(c.x() + 40, c.y() + 1));
+        lp.drawLine(QPointF(c.x() - 40, c.y() + 20), QPointF(c.x() + 40, c.y() + 20));
 
         // Uneven ink: knock small specks out of the impression.
         lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);

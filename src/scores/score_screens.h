@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the score query and the score sheet.
+void RegisterScoreScreens();
