@@ -57,7 +57,7 @@ public:
     }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    void OpenWithShell(const QString&) override {}
+    bool OpenWithShell(const QString&) override { return false; }
     void EndProgram(int exitCode) override {
         Log(QStringLiteral("ended %1").arg(exitCode));
         ::_exit(exitCode);

@@ -31,7 +31,7 @@ public:
     void TimedNotice(const QString& text, const QString&, int) override { shown << text; }
     QString OpenFileName(const QString&, const QString&) override { return {}; }
     QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    void OpenWithShell(const QString&) override {}
+    bool OpenWithShell(const QString&) override { return false; }
     void EndProgram(int) override { ended = true; }
 
     QStringList shown;
