@@ -168,9 +168,10 @@ QStringList Entries(const QString& dir) {
 }
 
 QStringList Installed(const QStringList& others = {}) {
-    QStringList names = QStringList{"QuestionMap",   "exam.mdb",      "examinee.xls",
-                                    "personnel.mdb", "questions.mdb", "questions.xls"} +
-                        others;
+    QStringList names =
+        QStringList{"QuestionMap",   "exam.mdb",      "examinee.xls", "personnel.mdb",
+                    "questions.mdb", "questions.xls", "wordtest.docx"} +
+        others;
     names.sort();
     return names;
 }
