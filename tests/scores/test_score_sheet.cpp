@@ -300,6 +300,10 @@ void TestScoreSheet::xlsxReadsBack() {
     const QString path = folder.filePath(QStringLiteral("成绩.xlsx"));
     QString error;
     QVERIFY2(ExportResultsXlsx(path, rows, &error), qPrintable(error));
+    const QString viewing = qEnvironmentVariable("KELVO_SCREENSHOT_DIR");
+    if (!viewing.isEmpty()) {
+        QFile::copy(path, viewing + QStringLiteral("/results.xlsx"));
+    }
 
     SheetTable table;
     const SheetReadResult read = ReadSheet(path, kResultsSheetName, &table);
