@@ -103,6 +103,25 @@ QString FileProblemText(const QString& file, const QString& reason, const QStrin
     return text;
 }
 
+// ---- CRowView ----
+
+bool CRowView::IsNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QString CRowView::Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+qint64 CRowView::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QVariant CRowView::Value(int column) const {
+    return ColumnValue(m_stmt, column);
+}
+
 // ---- CRecordset ----
 
 int CRecordset::GetRecordCount() const {
@@ -419,6 +438,41 @@ CRecordset CADOConn::Query(const QString& sql, const QVariantList& params) {
     sqlite3_reset(stmt);
     result.m_data = std::move(data);
     return result;
+}
+
+bool CADOConn::ForEachRow(const QString& sql, const QVariantList& params,
+                          const std::function<bool(const CRowView&)>& visit) {
+    if (!m_db) {
+        Fail(QStringLiteral("not connected"));
+        return false;
+    }
+    // A statement of its own, outside the cache, so that statements run by
+    // the visit can never reset or finalize it.
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &raw, nullptr) !=
+            SQLITE_OK ||
+        !raw) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (!Bind(raw, params)) {
+        return false;
+    }
+    const CRowView row(raw);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (!visit(row)) {
+            return true;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    return true;
 }
 
 bool CADOConn::Execute(const QString& sql, const QVariantList& params) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,6 +53,22 @@ private:
     int m_pos = 0;
 };
 
+// The current row of a statement being stepped by CADOConn::ForEachRow; valid
+// only inside the visit. Columns are taken by their place in the select list.
+class CRowView {
+public:
+    explicit CRowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    bool IsNull(int column) const;
+    // Empty for a null value; a number as its decimal text.
+    QString Text(int column) const;
+    // 0 for a null value.
+    qint64 Int(int column) const;
+    QVariant Value(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
 // The database wrapper: one SQLCipher file keyed with the database password.
 // Every value from outside is bound with '?'; only integers the program
 // computed are formatted into SQL text.
@@ -75,6 +92,11 @@ public:
     bool Execute(const QString& sql, const QVariantList& params = {});
     // Runs an insert and returns the new row's id, or -1 on failure.
     qint64 Insert(const QString& sql, const QVariantList& params = {});
+    // Steps through the rows of a query without holding them, for reads of
+    // whole tables; `visit` returns false to stop early. False when the
+    // statement failed. The visit may run other statements on this wrapper.
+    bool ForEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<bool(const CRowView&)>& visit);
 
     // True once any statement has failed since Connect.
     bool Failed() const { return m_failures > 0; }

@@ -73,9 +73,7 @@ QString PaperSeal(const PaperSealFields& f) {
 }
 
 PaperSealFields PaperSealFieldsOf(const CRecordset& row) {
-    const auto text = [&row](const char* column) {
-        return row.GetString(QString::fromUtf8(column));
-    };
+    const auto text = [&row](const QString& column) { return row.GetString(column); };
     return {text("名称"),   text("科目选项"), text("单选题"), text("单选分值"),
             text("判断题"), text("判断分值"), text("多选题"), text("多选分值"),
             text("科目"),   text("总题数"),   text("满分"),   text("创建时间")};
@@ -122,20 +120,18 @@ QString ResultSeal(const ResultSealFields& f) {
 }
 
 ResultSealFields ResultSealFieldsOf(const CRecordset& row) {
-    const auto text = [&row](const char* column) {
-        return row.GetString(QString::fromUtf8(column));
-    };
+    const auto text = [&row](const QString& column) { return row.GetString(column); };
     ResultSealFields fields;
-    fields.codedScore = text("判断码");
-    fields.name = text("姓名");
+    fields.codedScore = text(QStringLiteral("判断码"));
+    fields.name = text(QStringLiteral("姓名"));
     fields.rowId = row.GetInt(QStringLiteral("ID"));
-    fields.department = text("部门");
-    fields.job = text("职务");
-    fields.paperName = text("试卷名");
-    fields.paperTime = text("组卷时间");
-    fields.examName = text("考试名称");
-    fields.examTime = text("考试时间");
-    fields.timeUsed = text("考试用时");
+    fields.department = text(QStringLiteral("部门"));
+    fields.job = text(QStringLiteral("职务"));
+    fields.paperName = text(QStringLiteral("试卷名"));
+    fields.paperTime = text(QStringLiteral("组卷时间"));
+    fields.examName = text(QStringLiteral("考试名称"));
+    fields.examTime = text(QStringLiteral("考试时间"));
+    fields.timeUsed = text(QStringLiteral("考试用时"));
     fields.passCode = row.GetInt(QStringLiteral("数字码"));
     return fields;
 }

@@ -73,7 +73,3 @@ RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record) {
     // Commit refuses when any statement above failed.
     return taken.IsOpen() && transaction.Commit() ? RecordOutcome::Recorded : RecordOutcome::Failed;
 }
-
-bool ResultSealHolds(const CRecordset& row) {
-    return ResultSeal(ResultSealFieldsOf(row)) == row.GetString(QStringLiteral("32位码"));
-}

@@ -3,7 +3,6 @@
 #include <QString>
 
 class CADOConn;
-class CRecordset;
 
 // The result of one examinee in one exam: the sealed ExamScore row, the taken
 // mark on the participant row and the exam's count code, written together.
@@ -34,6 +33,3 @@ enum class RecordOutcome {
 // with its pass code and seal, and the renewed count code. Anything but
 // Recorded writes nothing.
 RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record);
-
-// The result seal over the current row of an ExamScore recordset as stored.
-bool ResultSealHolds(const CRecordset& row);

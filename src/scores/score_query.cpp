@@ -1,6 +1,7 @@
 #include "scores/score_query.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "data/adoconn.h"
 #include "data/gbk.h"
@@ -9,17 +10,32 @@
 
 namespace {
 
-const QString kAllResultsSql = QStringLiteral("select * from ExamScore order by ID");
+// The ExamScore columns the query reads, in the order of ReadColumn.
+const QString kResultsSql = QStringLiteral(
+    "select ID, 编号, 姓名, 部门, 职务, 判断码, 数字码, 考试用时, 考试时间, "
+    "考试名称, 试卷名, 组卷时间, \"32位码\" from ExamScore");
+const QString kInTableOrder = QStringLiteral(" order by ID");
+
+enum ReadColumn {
+    kReadId,
+    kReadNumber,
+    kReadName,
+    kReadDepartment,
+    kReadJob,
+    kReadCodedScore,
+    kReadPassCode,
+    kReadTimeUsed,
+    kReadExamTime,
+    kReadExamName,
+    kReadPaperName,
+    kReadPaperTime,
+    kReadSeal,
+};
 
 struct Arrangement {
     QString examName;
     QString countCode;
 };
-
-QString CellText(const CRecordset& record, const char* column) {
-    const QVariant value = record.GetValue(QString::fromUtf8(column));
-    return value.isValid() ? value.toString() : QString();
-}
 
 ResultListing Listing(ListOutcome outcome) {
     ResultListing listing;
@@ -27,25 +43,169 @@ ResultListing Listing(ListOutcome outcome) {
     return listing;
 }
 
-// Decodes every row of the recordset into the listing; a broken pass code
-// makes the whole listing a tamper stop.
-ResultListing ListRows(const CRecordset& records) {
-    ResultListing listing;
-    listing.outcome = ListOutcome::Listed;
-    listing.rows.reserve(records.GetRecordCount());
-    CRecordset cursor = records;
-    for (cursor.MoveFirst(); !cursor.IsEOF(); cursor.MoveNext()) {
-        ResultRow row;
-        if (!DecodeResultRow(cursor, &row)) {
-            return Listing(ListOutcome::Tampered);
-        }
-        listing.rows.push_back(std::move(row));
+// The count code of every exam with results: one grouped count over the
+// results and one read of the arrangements, never a query per exam.
+// `results` receives the number of results.
+ResultCheck CheckCountCodes(CADOConn& personnel, qint64* results) {
+    const CRecordset counts = personnel.Query(
+        QStringLiteral("select 考试号, count(*) as n from ExamScore group by 考试号"));
+    const CRecordset arrangements =
+        personnel.Query(QStringLiteral("select 考试号, 考试名称, 保存码 from ExamArrange"));
+    if (!counts.IsOpen() || !arrangements.IsOpen()) {
+        return ResultCheck::Failed;
     }
-    return listing;
+    QHash<qint64, Arrangement> byNumber;
+    CRecordset arrangement = arrangements;
+    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
+        byNumber.insert(arrangement.GetInt(QStringLiteral("考试号")),
+                        {arrangement.GetString(QStringLiteral("考试名称")),
+                         arrangement.GetString(QStringLiteral("保存码"))});
+    }
+    CRecordset count = counts;
+    *results = 0;
+    for (count.MoveFirst(); !count.IsEOF(); count.MoveNext()) {
+        *results += count.GetInt(QStringLiteral("n"));
+        // Deleting an exam takes its results along, so results without their
+        // arrangement were left behind by hand.
+        const auto found = count.IsNull(QStringLiteral("考试号"))
+                               ? byNumber.cend()
+                               : byNumber.constFind(count.GetInt(QStringLiteral("考试号")));
+        if (found == byNumber.cend() ||
+            CountCode(found->examName, count.GetInt(QStringLiteral("n"))) != found->countCode) {
+            return ResultCheck::Tampered;
+        }
+    }
+    return ResultCheck::Intact;
+}
+
+// The texts of a read row, each converted once for both the seal and the
+// cells.
+struct StoredResult {
+    explicit StoredResult(const CRowView& row)
+        : id(row.Int(kReadId)),
+          passCode(row.Int(kReadPassCode)),
+          hasPassCode(!row.Text(kReadPassCode).isEmpty()),
+          hasScore(!row.IsNull(kReadCodedScore)) {
+        fields.codedScore = row.Text(kReadCodedScore);
+        fields.name = row.Text(kReadName);
+        fields.rowId = id;
+        fields.department = row.Text(kReadDepartment);
+        fields.job = row.Text(kReadJob);
+        fields.paperName = row.Text(kReadPaperName);
+        fields.paperTime = row.Text(kReadPaperTime);
+        fields.examName = row.Text(kReadExamName);
+        fields.examTime = row.Text(kReadExamTime);
+        fields.timeUsed = row.Text(kReadTimeUsed);
+        fields.passCode = passCode;
+        seal = row.Text(kReadSeal);
+        number = row.Text(kReadNumber);
+    }
+    qint64 id;
+    qint64 passCode;
+    bool hasPassCode;
+    bool hasScore;
+    ResultSealFields fields;
+    QString seal;
+    QString number;
+};
+
+// A row without a seal is listed without this check.
+bool SealHoldsOrAbsent(const StoredResult& stored) {
+    return stored.seal.isEmpty() || ResultSeal(stored.fields) == stored.seal;
+}
+
+// One copy of each repeated text (departments, jobs, exam and paper names,
+// scores), so a long list does not hold the same text a hundred thousand
+// times.
+class TextPool {
+public:
+    QString Shared(const QString& text) {
+        const auto found = m_texts.constFind(text);
+        return found != m_texts.cend() ? *found : *m_texts.insert(text);
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+// The cells of a stored result; false when its pass code is neither the pass
+// nor the fail form of its ID (tampering).
+bool Decode(const StoredResult& stored, ResultRow* row, TextPool& pool) {
+    QString passed;
+    if (stored.hasPassCode) {
+        switch (ReadPassCode(stored.passCode, stored.id)) {
+            case PassVerdict::Passed:
+                passed = QStringLiteral("是");
+                break;
+            case PassVerdict::Failed:
+                passed = QStringLiteral("否");
+                break;
+            case PassVerdict::Tampered:
+                return false;
+        }
+    }
+    if (!row) {
+        return true;
+    }
+    const ResultSealFields& f = stored.fields;
+    QString paperTime = f.paperTime;
+    paperTime.replace(QLatin1Char('/'), QLatin1Char('-'));
+    row->cells = QStringList{QString(),
+                             stored.number,
+                             f.name,
+                             pool.Shared(f.department),
+                             pool.Shared(f.job),
+                             stored.hasScore
+                                 ? pool.Shared(QString::asprintf("%.1f", DecodeScore(f.codedScore)))
+                                 : QString(),
+                             passed,
+                             f.timeUsed,
+                             f.examTime,
+                             pool.Shared(f.examName),
+                             pool.Shared(f.paperName),
+                             pool.Shared(paperTime)};
+    return true;
 }
 
 ListOutcome CheckOutcome(ResultCheck check) {
     return check == ResultCheck::Tampered ? ListOutcome::Tampered : ListOutcome::Failed;
+}
+
+// Every seal checked while the rows are read once; `rows` collects the
+// decoded rows when given. Listed when all holds and there is a result.
+ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows) {
+    qint64 results = 0;
+    const ResultCheck counts = CheckCountCodes(personnel, &results);
+    if (counts != ResultCheck::Intact) {
+        return CheckOutcome(counts);
+    }
+    if (rows) {
+        rows->reserve(static_cast<size_t>(results));
+    }
+    TextPool pool;
+    bool tampered = false;
+    int read = 0;
+    const bool ran =
+        personnel.ForEachRow(kResultsSql + kInTableOrder, {}, [&](const CRowView& row) {
+            ++read;
+            const StoredResult stored(row);
+            ResultRow decoded;
+            if (!SealHoldsOrAbsent(stored) || !Decode(stored, rows ? &decoded : nullptr, pool)) {
+                tampered = true;
+                return false;
+            }
+            if (rows) {
+                rows->push_back(std::move(decoded));
+            }
+            return true;
+        });
+    if (!ran) {
+        return ListOutcome::Failed;
+    }
+    if (tampered) {
+        return ListOutcome::Tampered;
+    }
+    return read == 0 ? ListOutcome::NoResults : ListOutcome::Listed;
 }
 
 }  // namespace
@@ -57,103 +217,29 @@ QStringList ResultHeaders() {
             QStringLiteral("考试名称"), QStringLiteral("试卷名"),   QStringLiteral("组卷时间")};
 }
 
-ResultCheck VerifyAllResults(CADOConn& personnel, const CRecordset& results) {
-    // One grouped count and one read of the arrangements, never a query per exam.
-    const CRecordset counts = personnel.Query(
-        QStringLiteral("select 考试号, count(*) as n from ExamScore group by 考试号"));
-    const CRecordset arrangements =
-        personnel.Query(QStringLiteral("select 考试号, 考试名称, 保存码 from ExamArrange"));
-    if (!counts.IsOpen() || !arrangements.IsOpen() || !results.IsOpen()) {
-        return ResultCheck::Failed;
-    }
-    QHash<qint64, Arrangement> byNumber;
-    CRecordset arrangement = arrangements;
-    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
-        byNumber.insert(arrangement.GetInt(QStringLiteral("考试号")),
-                        {arrangement.GetString(QStringLiteral("考试名称")),
-                         arrangement.GetString(QStringLiteral("保存码"))});
-    }
-    CRecordset count = counts;
-    for (count.MoveFirst(); !count.IsEOF(); count.MoveNext()) {
-        // Deleting an exam takes its results along, so results without their
-        // arrangement were left behind by hand.
-        const auto found = count.IsNull(QStringLiteral("考试号"))
-                               ? byNumber.cend()
-                               : byNumber.constFind(count.GetInt(QStringLiteral("考试号")));
-        if (found == byNumber.cend() ||
-            CountCode(found->examName, count.GetInt(QStringLiteral("n"))) != found->countCode) {
-            return ResultCheck::Tampered;
-        }
-    }
-    CRecordset result = results;
-    const int sealColumn = result.ColumnIndex(QStringLiteral("32位码"));
-    int index = 0;
-    for (result.MoveFirst(); !result.IsEOF(); result.MoveNext(), ++index) {
-        if (result.At(index, sealColumn).toString().isEmpty()) {
-            continue;  // no seal written: listed without this check
-        }
-        if (!ResultSealHolds(result)) {
-            return ResultCheck::Tampered;
-        }
-    }
-    return ResultCheck::Intact;
-}
-
 ResultCheck VerifyAllResults(CADOConn& personnel) {
-    return VerifyAllResults(personnel, personnel.Query(kAllResultsSql));
+    switch (ReadVerified(personnel, nullptr)) {
+        case ListOutcome::Listed:
+        case ListOutcome::NoResults:
+            return ResultCheck::Intact;
+        case ListOutcome::Tampered:
+            return ResultCheck::Tampered;
+        default:
+            return ResultCheck::Failed;
+    }
 }
 
-bool DecodeResultRow(const CRecordset& record, ResultRow* row) {
-    QStringList cells;
-    cells.reserve(kResultColumnCount);
-    cells << QString() << CellText(record, "编号") << CellText(record, "姓名")
-          << CellText(record, "部门") << CellText(record, "职务");
-    const QVariant coded = record.GetValue(QStringLiteral("判断码"));
-    cells << (coded.isValid() ? QString::asprintf("%.1f", DecodeScore(coded.toString()))
-                              : QString());
-    const QVariant passCode = record.GetValue(QStringLiteral("数字码"));
-    QString passed;
-    if (passCode.isValid() && !passCode.toString().isEmpty()) {
-        switch (ReadPassCode(passCode.toLongLong(), record.GetInt(QStringLiteral("ID")))) {
-            case PassVerdict::Passed:
-                passed = QStringLiteral("是");
-                break;
-            case PassVerdict::Failed:
-                passed = QStringLiteral("否");
-                break;
-            case PassVerdict::Tampered:
-                return false;
-        }
-    }
-    cells << passed << CellText(record, "考试用时") << CellText(record, "考试时间")
-          << CellText(record, "考试名称") << CellText(record, "试卷名");
-    QString paperTime = CellText(record, "组卷时间");
-    paperTime.replace(QLatin1Char('/'), QLatin1Char('-'));
-    cells << paperTime;
-    if (row) {
-        row->cells = std::move(cells);
-    }
-    return true;
+bool DecodeResultRow(const CRowView& record, ResultRow* row) {
+    TextPool pool;
+    return Decode(StoredResult(record), row, pool);
 }
 
 bool ScoreConditions::IsEmpty() const {
     return name.isEmpty() && department.isEmpty() && job.isEmpty() && examName.isEmpty();
 }
 
-// Reads every result and verifies every seal; Listed when all holds and
-// there is at least one result.
-static ListOutcome ReadVerified(CADOConn& personnel, CRecordset* all) {
-    *all = personnel.Query(kAllResultsSql);
-    const ResultCheck check = VerifyAllResults(personnel, *all);
-    if (check != ResultCheck::Intact) {
-        return CheckOutcome(check);
-    }
-    return all->GetRecordCount() == 0 ? ListOutcome::NoResults : ListOutcome::Listed;
-}
-
 ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions) {
-    CRecordset all;
-    const ListOutcome verified = ReadVerified(personnel, &all);
+    const ListOutcome verified = ReadVerified(personnel, nullptr);
     if (verified != ListOutcome::Listed) {
         return Listing(verified);
     }
@@ -172,24 +258,40 @@ ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& condition
     restrict("部门", conditions.department);
     restrict("职务", conditions.job);
     restrict("考试名称", conditions.examName);
-    const CRecordset found =
-        personnel.Query(QStringLiteral("select * from ExamScore where ") +
-                            tests.join(QStringLiteral(" and ")) + QStringLiteral(" order by ID"),
-                        params);
-    if (!found.IsOpen()) {
+    ResultListing listing = Listing(ListOutcome::Listed);
+    TextPool pool;
+    bool tampered = false;
+    const bool ran = personnel.ForEachRow(kResultsSql + QStringLiteral(" where ") +
+                                              tests.join(QStringLiteral(" and ")) + kInTableOrder,
+                                          params, [&](const CRowView& row) {
+                                              ResultRow decoded;
+                                              if (!Decode(StoredResult(row), &decoded, pool)) {
+                                                  tampered = true;
+                                                  return false;
+                                              }
+                                              listing.rows.push_back(std::move(decoded));
+                                              return true;
+                                          });
+    if (!ran) {
         return Listing(ListOutcome::Failed);
     }
-    if (found.GetRecordCount() == 0) {
+    if (tampered) {
+        return Listing(ListOutcome::Tampered);
+    }
+    if (listing.rows.empty()) {
         return Listing(ListOutcome::NotFound);
     }
-    return ListRows(found);
+    return listing;
 }
 
 ResultListing ListAllResults(CADOConn& personnel) {
     // The rows verified are the rows listed: one read serves both.
-    CRecordset all;
-    const ListOutcome verified = ReadVerified(personnel, &all);
-    return verified == ListOutcome::Listed ? ListRows(all) : Listing(verified);
+    ResultListing listing;
+    listing.outcome = ReadVerified(personnel, &listing.rows);
+    if (listing.outcome != ListOutcome::Listed) {
+        listing.rows.clear();
+    }
+    return listing;
 }
 
 QStringList ResultExamNames(CADOConn& personnel) {

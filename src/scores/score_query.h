@@ -6,7 +6,7 @@
 #include <vector>
 
 class CADOConn;
-class CRecordset;
+class CRowView;
 
 // The score query over the ExamScore rows of personnel.mdb: seal checks, the
 // decoded cells of the result list and the hand-over to the score sheet.
@@ -42,14 +42,12 @@ enum class ResultCheck { Intact, Tampered, Failed };
 // Verifies the count code of every exam with results (one grouped count over
 // the results, one read of the arrangements) and the seal of every result
 // that has one. A result whose exam has no arrangement row is tampering.
-// `results` is the read of every ExamScore row, in table order.
-ResultCheck VerifyAllResults(CADOConn& personnel, const CRecordset& results);
-// The same, reading the results itself.
 ResultCheck VerifyAllResults(CADOConn& personnel);
 
-// The cells of the current row of an ExamScore recordset. False when its pass
-// code is neither the pass nor the fail form of its ID (tampering).
-bool DecodeResultRow(const CRecordset& record, ResultRow* row);
+// The cells of a row read by the score query (`row` may be null to check
+// only). False when its pass code is neither the pass nor the fail form of
+// its ID (tampering).
+bool DecodeResultRow(const CRowView& record, ResultRow* row);
 
 struct ScoreConditions {
     QString name;

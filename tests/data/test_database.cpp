@@ -40,6 +40,7 @@ private slots:
     void uncommittedTransactionRollsBackAtScopeEnd();
     void twoRecordsetsFromOneWrapper();
     void recordsetMovesAndNulls();
+    void rowsAreStreamedInOrder();
     void sealedTextReadsBackByteForByte();
     void insertReturnsTheNewId();
     void newerSchemaIsRefused();
@@ -229,6 +230,43 @@ void TestDatabase::recordsetMovesAndNulls() {
     rs.MoveFirst();
     QCOMPARE(rs.GetString(QStringLiteral("考试名称")), QStringLiteral("考试1"));
     QVERIFY(!rs.GetValue(QStringLiteral("no such column")).isValid());
+}
+
+void TestDatabase::rowsAreStreamedInOrder() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    for (int i = 1; i <= 3; ++i) {
+        conn.Execute(QStringLiteral("insert into ExamArrange (编号, 考试名称) values (?, ?)"),
+                     {i, QStringLiteral("考试%1").arg(i)});
+    }
+    const QString sql =
+        QStringLiteral("select 编号, 考试名称, 时效 from ExamArrange where 编号>=? order by 编号");
+    QStringList seen;
+    QVERIFY(conn.ForEachRow(sql, {2}, [&](const CRowView& row) {
+        // A null reads as empty text and an invalid value; a number as its text.
+        const bool nullRead = row.IsNull(2) && !row.Value(2).isValid() && row.Text(2).isEmpty();
+        seen << row.Text(0) + row.Text(1) + (nullRead ? QString() : QStringLiteral("?"));
+        return true;
+    }));
+    QCOMPARE(seen, (QStringList{QStringLiteral("2考试2"), QStringLiteral("3考试3")}));
+
+    // Stopping early; statements run inside the visit, enough to flush the
+    // wrapper's statement cache, leave the stepped statement alone.
+    int visits = 0;
+    QVERIFY(conn.ForEachRow(sql, {1}, [&](const CRowView& row) {
+        for (int n = 0; n < 100; ++n) {
+            conn.Query(QStringLiteral("select %1 as n").arg(n));
+        }
+        ++visits;
+        return row.Int(0) < 2;
+    }));
+    QCOMPARE(visits, 2);
+    QVERIFY(!conn.Failed());
+
+    QVERIFY(!conn.ForEachRow(QStringLiteral("select nosuch from ExamArrange"), {},
+                             [](const CRowView&) { return true; }));
+    QVERIFY(conn.Failed());
 }
 
 void TestDatabase::sealedTextReadsBackByteForByte() {
