@@ -183,12 +183,22 @@ QStringList CheckAnswers(KillHarness&, const QString& dir, const QString& log, K
                               .arg(rows.At(r, 1).toString(), expected);
             }
         }
-        // A choice on screen that had not reached the ticket is said but not
-        // yet counted: a click can land before the exam's clock has started,
-        // when nothing is written. Stored answers above are counted.
-        if (triedOn < 0 && ticket.pending != pending) {
-            qInfo("%s", qPrintable(QStringLiteral("the choice on screen '%1' came back as '%2'")
-                                       .arg(pending, ticket.pending)));
+        // The choice on screen comes back: the one given on this question,
+        // or else its stored answer, shown again.
+        if (triedOn < 0) {
+            const QString expected = !pending.isEmpty()
+                                         ? pending
+                                         : (stored.count(current) ? stored[current] : QString());
+            QString shown = ticket.pending;
+            for (int r = 0; shown.isEmpty() && r < rows.GetRecordCount(); ++r) {
+                if (rows.At(r, 0).toInt() == ticket.current) {
+                    shown = rows.At(r, 1).toString();
+                }
+            }
+            if (shown != expected) {
+                faults << QStringLiteral("the choice on screen '%1' came back as '%2'")
+                              .arg(expected, shown);
+            }
         }
         return 0;
     });

@@ -194,9 +194,12 @@ public:
         const int action = static_cast<int>(m_random() % 10);
         if (action < 6) {
             Log(QStringLiteral("try %1").arg(current));
+            const QString before = OnScreen();
             ClickSomeOption();
             const QString onScreen = OnScreen();
-            if (!onScreen.isEmpty()) {
+            // A click on the option already chosen (the stored answer shown
+            // again) gives no new choice.
+            if (!onScreen.isEmpty() && onScreen != before) {
                 m_pending = onScreen;
             }
         } else if (action < 9) {
