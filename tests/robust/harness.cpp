@@ -205,6 +205,180 @@ QStringList CheckAnswers(KillHarness&, const QString& dir, const QString& log, K
     return faults;
 }
 
+// Counts rows of one file of the working folder; -1 when it cannot be read.
+qint64 CountRows(const QString& dir, const QString& file, const QString& sql,
+                 const QVariantList& params) {
+    CADOConn conn;
+    if (!conn.ConnectQuietly(QDir(dir).filePath(file))) {
+        return -1;
+    }
+    const CRecordset rows = conn.Query(sql, params);
+    return rows.IsOpen() && rows.GetRecordCount() == 1 ? rows.At(0, 0).toLongLong() : -1;
+}
+
+// A step the child finished must have succeeded: "WHAT ... 0" (or -1 for a
+// row identity) after it is a failure reported as such by the program.
+QStringList FailedSteps(const QStringList& lines, const QStringList& doneWords) {
+    QStringList faults;
+    for (const QString& line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (doneWords.contains(words.first()) &&
+            (words.last() == QLatin1String("0") || words.last() == QLatin1String("-1"))) {
+            faults << QStringLiteral("the step failed: ") + line;
+        }
+    }
+    return faults;
+}
+
+qint64 ParticipantsOf(const QString& dir, const QString& examName) {
+    return CountRows(dir, kPersonnelDb,
+                     QStringLiteral("select count(*) from JoinExam j join ExamArrange a on "
+                                    "j.考试号=a.考试号 where a.考试名称=?"),
+                     {examName});
+}
+
+qint64 ArrangementsOf(const QString& dir, const QString& examName) {
+    return CountRows(dir, kPersonnelDb,
+                     QStringLiteral("select count(*) from ExamArrange where 考试名称=?"),
+                     {examName});
+}
+
+// Exam creation: every exam saved is there with all its participants; the
+// one being saved at the kill is there whole or not at all.
+QStringList CheckCreatedExams(KillHarness&, const QString& dir, const QString& log, KillReport&) {
+    const QStringList lines = ReadLog(log);
+    QStringList faults = FailedSteps(lines, {QStringLiteral("created")});
+    std::map<QString, qint64> wanted;  // name -> participants
+    QString inFlight;
+    for (const QString& line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("create")) {
+            wanted[words.value(1)] = words.value(2).toLongLong();
+            inFlight = words.value(1);
+        } else if (words.first() == QLatin1String("created")) {
+            inFlight.clear();
+        }
+    }
+    for (const auto& [name, participants] : wanted) {
+        const qint64 arranged = ArrangementsOf(dir, name);
+        const qint64 rows = ParticipantsOf(dir, name);
+        const bool whole = arranged == 1 && rows == participants;
+        if (!whole && !(name == inFlight && arranged == 0 && rows == 0)) {
+            faults << QStringLiteral("exam %1: %2 arrangements and %3 of %4 participants")
+                          .arg(name)
+                          .arg(arranged)
+                          .arg(rows)
+                          .arg(participants);
+        }
+    }
+    return faults;
+}
+
+// Exam deletion: a deleted exam has left no arrangement, participant or
+// result; the one being deleted at the kill is there whole or not at all.
+QStringList CheckDeletedExams(KillHarness&, const QString& dir, const QString& log, KillReport&) {
+    const QStringList lines = ReadLog(log);
+    QStringList faults = FailedSteps(
+        lines, {QStringLiteral("created"), QStringLiteral("deleted"), QStringLiteral("graded")});
+    struct Gone {
+        qint64 participants = 0;
+        qint64 results = 0;
+        bool done = false;
+    };
+    std::map<QString, Gone> gone;
+    for (const QString& line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("delete")) {
+            gone[words.mid(4).join(QLatin1Char(' '))] = {words.value(2).toLongLong(),
+                                                         words.value(3).toLongLong(), false};
+        } else if (words.first() == QLatin1String("deleted")) {
+            for (auto& [name, exam] : gone) {
+                exam.done = true;  // only the last deletion can be in flight
+            }
+        }
+    }
+    for (const auto& [name, exam] : gone) {
+        const qint64 arranged = ArrangementsOf(dir, name);
+        const qint64 participants = ParticipantsOf(dir, name);
+        const qint64 results =
+            CountRows(dir, kPersonnelDb,
+                      QStringLiteral("select count(*) from ExamScore where 考试名称=?"), {name});
+        const bool absent = arranged == 0 && participants == 0 && results == 0;
+        const bool whole =
+            arranged == 1 && participants == exam.participants && results == exam.results;
+        if (!absent && (exam.done || !whole)) {
+            faults << QStringLiteral(
+                          "deleted exam %1 keeps %2 arrangements, %3 participants and "
+                          "%4 results")
+                          .arg(name)
+                          .arg(arranged)
+                          .arg(participants)
+                          .arg(results);
+        }
+    }
+    return faults;
+}
+
+// A deletion of the bank or the register: what was deleted is gone (the
+// picture of a deleted question may stay behind as a file of no row).
+QStringList CheckDeletedRows(const QString& dir, const QString& log, const QString& deleteWord,
+                             const QString& file, const QString& countSql) {
+    const QStringList lines = ReadLog(log);
+    QStringList faults = FailedSteps(
+        lines, {QStringLiteral("deleted-") + deleteWord, QStringLiteral("added-") + deleteWord});
+    // The key of the last deletion finished, by its word after the verb.
+    QString lastDone;
+    for (const QString& line : lines) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.first() == QStringLiteral("delete-") + deleteWord) {
+            lastDone.clear();
+        } else if (words.first() == QStringLiteral("deleted-") + deleteWord) {
+            lastDone = words.value(1);
+        }
+    }
+    if (!countSql.isEmpty() && !lastDone.isEmpty() &&
+        CountRows(dir, file, countSql, {lastDone.toLongLong()}) != 0) {
+        faults
+            << QStringLiteral("%1 %2 is still there after its deletion").arg(deleteWord, lastDone);
+    }
+    return faults;
+}
+
+QStringList CheckDeletedQuestions(KillHarness&, const QString& dir, const QString& log,
+                                  KillReport&) {
+    return CheckDeletedRows(dir, log, QStringLiteral("question"), kQuestionsDb,
+                            QStringLiteral("select count(*) from question where ID=?"));
+}
+
+QStringList CheckDeletedSubjects(KillHarness&, const QString& dir, const QString& log,
+                                 KillReport&) {
+    // Subjects carry no identity; the 编号 of a deleted one is taken by the next.
+    const QStringList lines = ReadLog(log);
+    QStringList faults = CheckDeletedRows(dir, log, QStringLiteral("subject"), kQuestionsDb, {});
+    QString name;
+    bool done = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("delete-subject "))) {
+            name = line.section(QLatin1Char(' '), 2);
+            done = false;
+        } else if (line.startsWith(QLatin1String("deleted-subject "))) {
+            done = true;
+        }
+    }
+    if (done &&
+        CountRows(dir, kQuestionsDb, QStringLiteral("select count(*) from Subject where 科目=?"),
+                  {name}) != 0) {
+        faults << QStringLiteral("subject %1 is still there after its deletion").arg(name);
+    }
+    return faults;
+}
+
+QStringList CheckDeletedExaminees(KillHarness&, const QString& dir, const QString& log,
+                                  KillReport&) {
+    return CheckDeletedRows(dir, log, QStringLiteral("examinee"), kPersonnelDb,
+                            QStringLiteral("select count(*) from examinee where ID=?"));
+}
+
 // The installation: whole, or absent and made whole by running the creator
 // again; either way with all of the demo.
 QStringList CheckInstallation(KillHarness& harness, const QString& dir, const QString&,
@@ -365,6 +539,14 @@ bool KillHarness::Prepare(QString* error) {
         *error = QStringLiteral("cannot arrange the extra exam: ") + personnel.FailureText();
         return false;
     }
+    // Results of a few more exams, for the deletions that renumber them.
+    QProcess results;
+    results.start(m_programs.killee, {QStringLiteral("seed-results"), Base(), QStringLiteral("1"),
+                                      m_base.filePath(QStringLiteral("seed-results.log"))});
+    if (!results.waitForFinished(kChildTimeoutMs) || results.exitCode() != 0) {
+        *error = QStringLiteral("cannot record the results of further exams");
+        return false;
+    }
     const QStringList faults = ReadFilesIndependently(Base()) + RunProgramVerifiers(Base());
     if (!faults.isEmpty()) {
         *error = QStringLiteral("the prepared installation is not sound: ") +
@@ -396,6 +578,11 @@ std::vector<KillOperation> KillHarness::Operations() {
         {QStringLiteral("entering"), killee("enter"), none},
         {QStringLiteral("answering"), killee("answer"), CheckAnswers},
         {QStringLiteral("grading"), killee("grade"), none},
+        {QStringLiteral("exam creation"), killee("create-exam"), CheckCreatedExams},
+        {QStringLiteral("exam deletion"), killee("delete-exam"), CheckDeletedExams},
+        {QStringLiteral("question deletion"), killee("delete-question"), CheckDeletedQuestions},
+        {QStringLiteral("subject deletion"), killee("delete-subject"), CheckDeletedSubjects},
+        {QStringLiteral("examinee deletion"), killee("delete-examinee"), CheckDeletedExaminees},
         {QStringLiteral("question import"), killee("import-questions"), none},
         {QStringLiteral("examinee import"), killee("import-examinees"), none},
     };

@@ -9,9 +9,11 @@
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -23,13 +25,20 @@
 #include <random>
 
 #include "app/admin_passwords.h"
+#include "bank/bank_settings.h"
 #include "bank/question_import.h"
+#include "bank/question_rows.h"
 #include "data/adoconn.h"
 #include "data/clock.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
+#include "exams/exam_creation.h"
+#include "exams/exam_management.h"
 #include "exams/examinee_import.h"
+#include "exams/examinee_register.h"
+#include "records/exam_rows.h"
 #include "records/exam_sheet.h"
+#include "records/vocabulary.h"
 #include "sheet_mutator.h"
 #include "sheets.h"
 #include "taking/ckelvodlg.h"
@@ -148,36 +157,290 @@ int Entering(std::mt19937& random) {
     }
 }
 
+// Sits the entered exam with random answers and records its result, as the
+// examinee's submission does, then leaves the sheet as the report leaves it.
+void SitAndGrade(std::mt19937& random, const QString& name, const ExamTicket& ticket) {
+    CADOConn exam;
+    if (!exam.Connect(kExamDb)) {
+        return;
+    }
+    const TypeCounts counts = CountExamQuestions(exam).value_or(TypeCounts());
+    static const char* const answers[] = {"A", "B", "C", "D", "AB", "ACD"};
+    for (int q = 1; q <= counts.Total(); ++q) {
+        if (random() % 3 != 0) {
+            StoreAnswer(exam, q, QLatin1String(answers[random() % 6]));
+        }
+    }
+    Log(QStringLiteral("grade ") + name);
+    const GradeOutcome outcome =
+        GradeAndRecord(exam, ticket, static_cast<int>(random() % 1800), Now());
+    Log(QStringLiteral("graded %1 %2").arg(name).arg(outcome.failed ? 0 : 1));
+    DropSheetTicket(exam);
+    ClearExamSheet(exam);
+}
+
 int Grading(std::mt19937& random) {
     const std::vector<Person> people = Untaken();
     SignalReady();
     for (const Person& who : people) {
         ExamTicket ticket;
         const EnterResult entered = EnterFirst(who, &ticket);
-        if (entered != EnterResult::Entered && entered != EnterResult::Resumed) {
-            continue;
-        }
-        {
-            CADOConn exam;
-            if (!exam.Connect(kExamDb)) {
-                continue;
-            }
-            const TypeCounts counts = CountExamQuestions(exam).value_or(TypeCounts());
-            static const char* const answers[] = {"A", "B", "C", "D", "AB", "ACD"};
-            for (int q = 1; q <= counts.Total(); ++q) {
-                if (random() % 3 != 0) {
-                    StoreAnswer(exam, q, QLatin1String(answers[random() % 6]));
-                }
-            }
-            Log(QStringLiteral("grade ") + who.name);
-            const GradeOutcome outcome =
-                GradeAndRecord(exam, ticket, static_cast<int>(random() % 1800), Now());
-            Log(QStringLiteral("graded %1 %2").arg(who.name).arg(outcome.failed ? 0 : 1));
-            DropSheetTicket(exam);
-            ClearExamSheet(exam);
+        if (entered == EnterResult::Entered || entered == EnterResult::Resumed) {
+            SitAndGrade(random, who.name, ticket);
         }
     }
     return 0;
+}
+
+// ---- Arranging and deleting exams ----
+
+std::vector<Participant> Register() {
+    std::vector<Participant> people;
+    CADOConn personnel;
+    if (personnel.Connect(kPersonnelDb)) {
+        for (const ExamineeRow& row :
+             FindExaminees(personnel, {}).value_or(std::vector<ExamineeRow>())) {
+            people.push_back({row.name, row.department, row.job, row.id});
+        }
+    }
+    return people;
+}
+
+// Some of the register, in register order.
+std::vector<Participant> SomeOf(std::mt19937& random, const std::vector<Participant>& all,
+                                size_t most) {
+    std::vector<Participant> chosen;
+    const size_t wanted = 1 + random() % std::min(most, all.size());
+    for (size_t i = 0; i < all.size() && chosen.size() < wanted; ++i) {
+        if (random() % (all.size() - i) < wanted - chosen.size()) {
+            chosen.push_back(all[i]);
+        }
+    }
+    return chosen;
+}
+
+// The creation screen's save of an exam open from now on, over one of the
+// bank's papers; logs "create NAME PARTICIPANTS" and "created NAME 考试号".
+qint64 CreateExam(std::mt19937& random, const std::vector<Participant>& people, int serial,
+                  size_t most) {
+    static const QString papers[] = {QStringLiteral("安全生产知识测验卷"),
+                                     QStringLiteral("综合知识试卷")};
+    NewExamForm form;
+    form.examName = QStringLiteral("断电考试%1-%2").arg(random() % 100000).arg(serial);
+    form.timeLimit = QStringLiteral("30");
+    form.passMark = QStringLiteral("10");
+    form.paperName = papers[random() % 2];
+    {
+        CADOConn questions;
+        if (questions.Connect(kQuestionsDb)) {
+            form.fullScore = CheckedPaperScore(questions, form.paperName).text;
+        }
+    }
+    const QDateTime start = Now().addSecs(-600);
+    form.startDate = start.date();
+    form.startTime = start.time();
+    form.endDate = start.date().addDays(10);
+    form.endTime = start.time();
+    const std::vector<Participant> participants = SomeOf(random, people, most);
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return -1;
+    }
+    Log(QStringLiteral("create %1 %2").arg(form.examName).arg(participants.size()));
+    const SaveExamResult saved = SaveNewExam(personnel, form, participants);
+    Log(QStringLiteral("created %1 %2").arg(form.examName).arg(saved.examNo));
+    return saved.examNo;
+}
+
+// A new exam, a few of whose participants sit it.
+void CreateSatExam(std::mt19937& random, const std::vector<Participant>& people, int serial) {
+    const qint64 examNo = CreateExam(random, people, serial, 8);
+    CADOConn personnel;
+    if (examNo <= 0 || !personnel.Connect(kPersonnelDb)) {
+        return;
+    }
+    const CRecordset sitting = personnel.Query(
+        QStringLiteral("select 姓名, 部门, 职务 from JoinExam where 考试号=? order by ID"),
+        {examNo});
+    for (int r = 0; r < sitting.GetRecordCount() && r < 3; ++r) {
+        const QString name = sitting.At(r, 0).toString();
+        const QString department = sitting.At(r, 1).toString();
+        const QString job = sitting.At(r, 2).toString();
+        for (const OpenExam& open : QueryOpenExams(name, department, job, Now()).exams) {
+            ExamTicket ticket;
+            if (open.examNo == examNo && EnterExam(examNo, open.examName, name, department, job,
+                                                   Now(), &ticket) == EnterResult::Entered) {
+                SitAndGrade(random, name, ticket);
+            }
+        }
+    }
+}
+
+// Results of several exams side by side, so that a deletion renumbers
+// results of other exams too; ends when done.
+int SeedResults(std::mt19937& random) {
+    const std::vector<Participant> people = Register();
+    for (int serial = 1; serial <= 3; ++serial) {
+        CreateSatExam(random, people, serial);
+    }
+    return 0;
+}
+
+int Creating(std::mt19937& random) {
+    const std::vector<Participant> people = Register();
+    if (people.empty()) {
+        return 2;
+    }
+    SignalReady();
+    for (int serial = 1;; ++serial) {
+        CreateExam(random, people, serial, people.size());
+    }
+}
+
+// Deletes exams at random, new ones with results among them: before each
+// deletion the log says what the exam holds,
+//   delete 考试号 PARTICIPANTS RESULTS NAME
+// and after it "deleted 考试号 OK".
+int Deleting(std::mt19937& random) {
+    const std::vector<Participant> people = Register();
+    if (people.empty()) {
+        return 2;
+    }
+    SignalReady();
+    for (int serial = 1;; ++serial) {
+        CADOConn personnel;
+        if (!personnel.Connect(kPersonnelDb)) {
+            return 2;
+        }
+        if (random() % 4 == 0 || CountExams(personnel) < 3) {
+            CreateSatExam(random, people, serial);
+        }
+        const std::optional<std::vector<ExamListRow>> exams = ReadExamList(personnel);
+        if (!exams || exams->empty()) {
+            continue;
+        }
+        const ExamListRow& gone = (*exams)[random() % exams->size()];
+        const CRecordset counts = personnel.Query(
+            QStringLiteral("select (select count(*) from JoinExam where 考试号=?) as p, "
+                           "(select count(*) from ExamScore where 考试名称=?) as r"),
+            {gone.examNo, gone.name});
+        Log(QStringLiteral("delete %1 %2 %3 %4")
+                .arg(gone.examNo)
+                .arg(counts.GetInt(QStringLiteral("p")))
+                .arg(counts.GetInt(QStringLiteral("r")))
+                .arg(gone.name));
+        const bool deleted = DeleteExamRows(personnel, gone.examNo);
+        Log(QStringLiteral("deleted %1 %2").arg(gone.examNo).arg(deleted ? 1 : 0));
+    }
+}
+
+// ---- The renumbering deletions of the bank and the register ----
+
+QByteArray SomePicture(std::mt19937& random) {
+    QImage image(40 + static_cast<int>(random() % 200), 30 + static_cast<int>(random() % 100),
+                 QImage::Format_RGB32);
+    image.fill(QColor::fromRgb(random()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// Deletes questions at random and adds new ones, half of them with a
+// picture, so that the bank never runs dry:
+//   delete-question ID  /  deleted-question ID OK
+//   add-question STEM  /  added-question ID picture NUMBER OK
+int DeletingQuestions(std::mt19937& random) {
+    SignalReady();
+    for (int serial = 1;; ++serial) {
+        CADOConn questions;
+        if (!questions.Connect(kQuestionsDb)) {
+            return 2;
+        }
+        const CRecordset ids = questions.Query(QStringLiteral("select ID from question"));
+        if (random() % 2 == 0 || ids.GetRecordCount() < 5) {
+            NewQuestion q;
+            q.subject = QStringLiteral("安全生产");
+            q.type = kSingleChoice;
+            q.stem = QStringLiteral("断电题%1-%2").arg(random() % 100000).arg(serial);
+            q.options[0] = QStringLiteral("甲");
+            q.options[1] = QStringLiteral("乙");
+            q.options[2] = QStringLiteral("丙");
+            q.options[3] = QStringLiteral("丁");
+            q.answer = QStringLiteral("B");
+            q.difficulty = kEasy;
+            q.object = QStringLiteral("职工");
+            Log(QStringLiteral("add-question ") + q.stem);
+            const AddResult added =
+                AddQuestion(questions, q, random() % 2 == 0 ? SomePicture(random) : QByteArray());
+            Log(QStringLiteral("added-question %1 picture %2 %3")
+                    .arg(added.id)
+                    .arg(added.picture)
+                    .arg(added.outcome == AddOutcome::Added ? 1 : 0));
+            continue;
+        }
+        const qint64 id = ids.At(static_cast<int>(random() % ids.GetRecordCount()), 0).toLongLong();
+        Log(QStringLiteral("delete-question %1").arg(id));
+        const DeleteResult result = DeleteQuestion(questions, id);
+        Log(QStringLiteral("deleted-question %1 %2").arg(id).arg(result.deleted ? 1 : 0));
+    }
+}
+
+// Deletes subjects at random and adds new ones:
+//   delete-subject 编号 NAME  /  deleted-subject 编号 OK
+int DeletingSubjects(std::mt19937& random) {
+    SignalReady();
+    for (int serial = 1;; ++serial) {
+        CADOConn questions;
+        if (!questions.Connect(kQuestionsDb)) {
+            return 2;
+        }
+        const std::vector<SubjectRow> subjects = ReadSubjectRows(questions);
+        if (random() % 2 == 0 || subjects.size() < 3) {
+            const QString name = QStringLiteral("科目%1-%2").arg(random() % 100000).arg(serial);
+            Log(QStringLiteral("add-subject ") + name);
+            const AddSubjectOutcome added = AddSubject(questions, name);
+            Log(QStringLiteral("added-subject %1 %2")
+                    .arg(name)
+                    .arg(added == AddSubjectOutcome::Added ? 1 : 0));
+            continue;
+        }
+        const SubjectRow& gone = subjects[random() % subjects.size()];
+        Log(QStringLiteral("delete-subject %1 %2").arg(gone.number).arg(gone.name));
+        const bool deleted = DeleteSubject(questions, gone.number);
+        Log(QStringLiteral("deleted-subject %1 %2").arg(gone.number).arg(deleted ? 1 : 0));
+    }
+}
+
+// Deletes examinees of the register at random and adds new ones:
+//   delete-examinee ID 编号  /  deleted-examinee ID OK
+int DeletingExaminees(std::mt19937& random) {
+    SignalReady();
+    for (int serial = 1;; ++serial) {
+        CADOConn personnel;
+        if (!personnel.Connect(kPersonnelDb)) {
+            return 2;
+        }
+        const int count = CountExaminees(personnel);
+        if (random() % 2 == 0 || count < 5) {
+            const QString name = QStringLiteral("新考生%1-%2").arg(random() % 100000).arg(serial);
+            Log(QStringLiteral("add-examinee ") + name);
+            const AddExamineeResult added = AddExamineeToRegister(
+                personnel, name, QStringLiteral("后勤部"), QStringLiteral("职员"));
+            Log(QStringLiteral("added-examinee %1 %2")
+                    .arg(name)
+                    .arg(added == AddExamineeResult::Added ? 1 : 0));
+            continue;
+        }
+        const int number = 1 + static_cast<int>(random() % static_cast<quint32>(count));
+        const qint64 id =
+            personnel.Query(QStringLiteral("select ID from examinee where 编号=?"), {number})
+                .GetInt(QStringLiteral("ID"));
+        Log(QStringLiteral("delete-examinee %1 %2").arg(id).arg(number));
+        const bool deleted = DeleteExamineeByNumber(personnel, number);
+        Log(QStringLiteral("deleted-examinee %1 %2").arg(id).arg(deleted ? 1 : 0));
+    }
 }
 
 // The examinee's screen: choices, moves and jumps at random, with a fast
@@ -411,6 +674,24 @@ int main(int argc, char* argv[]) {
     }
     if (operation == QLatin1String("answer")) {
         return Answer(random);
+    }
+    if (operation == QLatin1String("seed-results")) {
+        return SeedResults(random);
+    }
+    if (operation == QLatin1String("create-exam")) {
+        return Creating(random);
+    }
+    if (operation == QLatin1String("delete-exam")) {
+        return Deleting(random);
+    }
+    if (operation == QLatin1String("delete-question")) {
+        return DeletingQuestions(random);
+    }
+    if (operation == QLatin1String("delete-subject")) {
+        return DeletingSubjects(random);
+    }
+    if (operation == QLatin1String("delete-examinee")) {
+        return DeletingExaminees(random);
     }
     if (operation == QLatin1String("import-questions")) {
         return Importing(random, true);

@@ -201,10 +201,22 @@ void CheckPersonnel(File& file) {
     }
 }
 
-void CheckQuestions(File& file) {
+void CheckQuestions(File& file, const QDir& folder) {
     file.IntegrityCheck();
     for (const char* table : {"question", "Subject", "exampaper", "testpaper"}) {
         file.NumbersRunFromOne(QLatin1String(table));
+    }
+    // A question naming a picture has its file; a file of no question (left
+    // when the kill came between a deletion and the file's removal) is no loss.
+    for (const Row& q : file.Rows(
+             QStringLiteral("select ID, 图片 from question where 图片 is not null order by ID"))) {
+        const QString picture =
+            folder.filePath(QStringLiteral("QuestionMap/%1.bmp").arg(T(q, "图片")));
+        if (!QFileInfo::exists(picture)) {
+            file.Fault(QStringLiteral("question %1: picture file %2 missing")
+                           .arg(I(q, "ID"))
+                           .arg(picture));
+        }
     }
     for (const char* table : {"exampaper", "testpaper"}) {
         for (const Row& p : file.Rows(
@@ -271,7 +283,7 @@ QStringList ReadFilesIndependently(const QString& dir) {
     {
         File questions(folder.filePath(kQuestionsDb), &faults);
         if (questions.Ok()) {
-            CheckQuestions(questions);
+            CheckQuestions(questions, folder);
         }
     }
     {
