@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
     const std::vector<KillOperation> operations = KillHarness::Operations();
     std::printf("kill harness, seed %u, %d kills over %zu operations\n", seed, total,
                 operations.size());
-    std::printf("%-14s %7s %9s %11s %7s %9s\n", "operation", "kills", "faults", "continued",
+    std::printf("%-18s %7s %9s %11s %7s %9s\n", "operation", "kills", "faults", "continued",
                 "again", "seconds");
     int kills = 0;
     int faults = 0;
@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         timer.start();
         const KillReport report = harness.Run(operations[i], share);
-        std::printf("%-14s %7d %9lld %11d %7d %9.1f\n", qPrintable(report.operation), report.kills,
+        std::printf("%-18s %7d %9lld %11d %7d %9.1f\n", qPrintable(report.operation), report.kills,
                     static_cast<long long>(report.faults.size()), report.resumed,
                     report.reinstalled, timer.elapsed() / 1000.0);
         for (const QString& fault : report.faults) {

@@ -41,7 +41,7 @@ void TestKills::operation_data() {
 
 void TestKills::operation() {
     QFETCH(int, index);
-    // A dozen kills each (some eighty in all) keeps the sanitized suite within
+    // A dozen kills each (some 150 in all) keeps the sanitized suite within
     // a few minutes; the long form (kelvo-killrun) runs a thousand.
     const int kills =
         qEnvironmentVariableIsSet("KELVO_KILLS") ? qEnvironmentVariable("KELVO_KILLS").toInt() : 12;
