@@ -335,6 +335,10 @@ sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
         Fail(QStringLiteral("not connected"));
         return nullptr;
     }
+    if (m_unbegunTransactions > 0) {
+        Fail(QStringLiteral("the operation's transaction could not begin"));
+        return nullptr;
+    }
     std::string key = sql.toStdString();
     auto it = m_statements.find(key);
     if (it != m_statements.end()) {
@@ -446,6 +450,10 @@ bool CADOConn::ForEachRow(const QString& sql, const QVariantList& params,
         Fail(QStringLiteral("not connected"));
         return false;
     }
+    if (m_unbegunTransactions > 0) {
+        Fail(QStringLiteral("the operation's transaction could not begin"));
+        return false;
+    }
     // A statement of its own, outside the cache, so that statements run by
     // the visit can never reset or finalize it.
     const QByteArray text = sql.toUtf8();
@@ -508,9 +516,16 @@ CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
         return;
     }
     m_active = conn.m_db && conn.Execute(QStringLiteral("begin immediate"));
+    if (!m_active && conn.m_db) {
+        m_unbegun = true;
+        ++conn.m_unbegunTransactions;
+    }
 }
 
 CTransaction::~CTransaction() {
+    if (m_unbegun) {
+        --m_conn.m_unbegunTransactions;
+    }
     // A nested part leaves the outcome to the outer transaction, which sees
     // any statement that failed in here.
     if (m_active && !m_nested) {

@@ -122,6 +122,10 @@ private:
     void FinalizeStatements();
 
     sqlite3* m_db = nullptr;
+    // Transactions in scope whose begin failed: until they end, every
+    // statement is refused, so that none of the operation's writes lands
+    // outside the transaction it was meant for.
+    int m_unbegunTransactions = 0;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     int m_failures = 0;
     QString m_lastError;
@@ -165,5 +169,6 @@ private:
     CADOConn& m_conn;
     bool m_active = false;
     bool m_nested = false;
+    bool m_unbegun = false;
     int m_failuresAtBegin = 0;
 };

@@ -38,6 +38,7 @@ private slots:
     void refusedFilesShowTheEngineMessageOnce();
     void failedStatementRollsTheWholeOperationBack();
     void uncommittedTransactionRollsBackAtScopeEnd();
+    void nothingRunsWhenTheTransactionCannotBegin();
     void twoRecordsetsFromOneWrapper();
     void recordsetMovesAndNulls();
     void rowsAreStreamedInOrder();
@@ -186,6 +187,35 @@ void TestDatabase::uncommittedTransactionRollsBackAtScopeEnd() {
         QVERIFY(transaction.Commit());
     }
     QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 1);
+}
+
+void TestDatabase::nothingRunsWhenTheTransactionCannotBegin() {
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, ?)"),
+                 {QStringLiteral("王五")});
+    CADOConn other;
+    QVERIFY(other.Connect(kPersonnelDb));
+    QVERIFY(other.Execute(QStringLiteral("begin immediate")));
+    {
+        CTransaction transaction(conn);  // waits out the busy timeout, then fails
+        QVERIFY(!transaction.IsActive());
+        // The other writer is done by the time the operation would go on; its
+        // statements must still not run one by one outside a transaction.
+        QVERIFY(other.Execute(QStringLiteral("commit")));
+        QVERIFY(!conn.Execute(QStringLiteral("delete from examinee")));
+        QVERIFY(
+            !conn.ForEachRow(QStringLiteral("select 1"), {}, [](const CRowView&) { return true; }));
+        QVERIFY(!transaction.Commit());
+    }
+    QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 1);
+    // The next operation runs as usual.
+    CTransaction next(conn);
+    QVERIFY(next.IsActive());
+    QVERIFY(conn.Execute(QStringLiteral("delete from examinee")));
+    QVERIFY(next.Commit());
+    QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 0);
 }
 
 void TestDatabase::twoRecordsetsFromOneWrapper() {
