@@ -113,6 +113,11 @@ void RawInsert(const std::vector<QStringList>& rows) {
     db.Exec(QStringLiteral("commit"));
 }
 
+// The bank as the installation made it, copied before any run fills it, so
+// that every size starts from the same empty bank rather than from the rows
+// the size before left behind.
+const QString kEmptyBank = QStringLiteral("questions.empty");
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -126,12 +131,9 @@ struct Figures {
 
 Figures Measure(const QString& path, bool xls, int runs) {
     const std::vector<QStringList> rows = SheetRows(path);
-    // Every run starts from the empty bank of the installation.
-    QFile::remove(QStringLiteral("questions.empty"));
-    QFile::copy(kQuestionsDb, QStringLiteral("questions.empty"));
     const auto emptyBank = [] {
         QFile::remove(kQuestionsDb);
-        QFile::copy(QStringLiteral("questions.empty"), kQuestionsDb);
+        QFile::copy(kEmptyBank, kQuestionsDb);
     };
     std::vector<double> kelvo;
     std::vector<double> parse;
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
         sizes = {1000, 10000, 100000};
     }
     bench::Installation installation;
+    QFile::remove(kEmptyBank);
+    QFile::copy(kQuestionsDb, kEmptyBank);
     std::printf(
         "Question import into an empty bank: Kelvo against the library's parse plus the "
         "raw insert in one transaction (medians)\n");
