@@ -12,6 +12,8 @@
 #include "sheet_table_builder.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 using namespace sheet_detail;
 
@@ -42,22 +44,60 @@ SheetError MapFreeXlError(int rc) {
     }
 }
 
-QString FreeXlCellText(const FreeXL_CellValue& cell) {
+// The text a person sees in the cell, as UTF-8; number cells are written into
+// `scratch`. Empty for an empty cell.
+std::string_view FreeXlCellText(const FreeXL_CellValue& cell, QByteArray* scratch) {
     switch (cell.type) {
         case FREEXL_CELL_INT:
-            return QString::number(cell.value.int_value);
+            *scratch = QByteArray::number(cell.value.int_value);
+            return {scratch->constData(), static_cast<size_t>(scratch->size())};
         case FREEXL_CELL_DOUBLE:
-            return NumberCellText(cell.value.double_value);
+            *scratch = NumberCellText(cell.value.double_value).toUtf8();
+            return {scratch->constData(), static_cast<size_t>(scratch->size())};
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
         case FREEXL_CELL_TIME:
-            return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+            return cell.value.text_value ? std::string_view(cell.value.text_value)
+                                         : std::string_view();
         default:
             return {};
     }
 }
+
+// Gathers records and hands them to the pipe a batch at a time, so that the
+// parent can work on rows while later ones are parsed.
+class StreamWriter {
+public:
+    explicit StreamWriter(std::FILE* out) : m_out(out) {}
+    ~StreamWriter() { Flush(); }
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    void Tag(char tag) { m_bytes.push_back(tag); }
+    void Number(qint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        m_bytes.append(bytes, sizeof bytes);
+    }
+    void Text(std::string_view text) {
+        Number(static_cast<qint32>(text.size()));
+        m_bytes.append(text);
+    }
+    size_t Size() const { return m_bytes.size(); }
+    void Truncate(size_t size) { m_bytes.resize(size); }
+    void Patch(size_t at, qint32 value) { qToLittleEndian(value, m_bytes.data() + at); }
+    void Flush() {
+        std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_out);
+        std::fflush(m_out);
+        m_bytes.clear();
+    }
+
+private:
+    std::FILE* m_out;
+    std::string m_bytes;
+};
 
 // The helper sits beside the program; a build tree keeps it in its own folder.
 QString HelperPath() {
@@ -82,7 +122,45 @@ public:
 
     // False when the helper ended, broke the stream or was stopped before
     // `bytes` came.
-    bool Need(qint64 bytes) {
+    bool Need(qint64 bytes) { return m_buffer.size() - m_pos >= bytes || Wait(bytes); }
+    bool Tag(char* tag) {
+        if (!Need(1)) {
+            return false;
+        }
+        *tag = m_buffer[m_pos++];
+        return true;
+    }
+    bool Number(qint32* value) {
+        if (!Need(4)) {
+            return false;
+        }
+        *value = qFromLittleEndian<qint32>(m_buffer.constData() + m_pos);
+        m_pos += 4;
+        return true;
+    }
+    // One row record's cells into the table.
+    bool Row(TableBuilder* builder) {
+        qint32 count = 0;
+        if (!Number(&count) || count < 0 || count > 65536) {
+            return false;
+        }
+        builder->BeginRow();
+        for (qint32 i = 0; i < count; ++i) {
+            qint32 length = 0;
+            if (!Number(&length) || length < 0 || length > (1 << 24) || !Need(length)) {
+                return false;
+            }
+            if (length > 0 && builder->WantsColumn(i)) {
+                builder->SetCell(i, QString::fromUtf8(m_buffer.constData() + m_pos, length));
+            }
+            m_pos += length;
+        }
+        builder->EndRow();
+        return true;
+    }
+
+private:
+    bool Wait(qint64 bytes) {
         QElapsedTimer silence;
         silence.start();
         while (m_buffer.size() - m_pos < bytes) {
@@ -109,40 +187,7 @@ public:
         }
         return true;
     }
-    bool Tag(char* tag) {
-        if (!Need(1)) {
-            return false;
-        }
-        *tag = m_buffer[m_pos++];
-        return true;
-    }
-    bool Number(qint32* value) {
-        if (!Need(4)) {
-            return false;
-        }
-        *value = qFromLittleEndian<qint32>(m_buffer.constData() + m_pos);
-        m_pos += 4;
-        return true;
-    }
-    bool Cells(QStringList* cells) {
-        qint32 count = 0;
-        if (!Number(&count) || count < 0 || count > 65536) {
-            return false;
-        }
-        cells->clear();
-        cells->reserve(count);
-        for (qint32 i = 0; i < count; ++i) {
-            qint32 length = 0;
-            if (!Number(&length) || length < 0 || length > (1 << 24) || !Need(length)) {
-                return false;
-            }
-            cells->append(QString::fromUtf8(m_buffer.constData() + m_pos, length));
-            m_pos += length;
-        }
-        return true;
-    }
 
-private:
     static constexpr int kPollMs = 100;
     static constexpr qint64 kSilenceLimitMs = 120 * 1000;
     QProcess& m_process;
@@ -156,8 +201,7 @@ private:
 
 namespace xls_reader {
 
-SheetError ReadInProcess(const QString& path, const QString& sheetName, SheetTable* table,
-                         const SheetProgress& progress) {
+SheetError StreamSheet(const QString& path, const QString& sheetName, std::FILE* out) {
     FreeXlHandle handle;
     const QByteArray localPath = QFile::encodeName(path);
     int rc = freexl_open(localPath.constData(), handle.Out());
@@ -195,25 +239,52 @@ SheetError ReadInProcess(const QString& path, const QString& sheetName, SheetTab
     if (freexl_worksheet_dimensions(handle.Get(), &rows, &columns) != FREEXL_OK) {
         return SheetError::Damaged;
     }
-    TableBuilder builder(table);
+    StreamWriter writer(out);
+    QByteArray scratch;
     const int total = static_cast<int>(rows);
+    // Columns past the header's are never taken, so they are not read either
+    // (the rule of TableBuilder::Width).
+    int width = columns;
+    bool headerSeen = false;
     for (unsigned int r = 0; r < rows; ++r) {
-        if (r % kProgressEvery == 0 && !ReportProgress(progress, static_cast<int>(r), total)) {
-            return SheetError::Cancelled;
+        if (r % kProgressEvery == 0) {
+            writer.Tag(kProgressTag);
+            writer.Number(static_cast<qint32>(r));
+            writer.Number(total);
+            writer.Flush();
         }
-        builder.BeginRow();
-        const int width = builder.Width(columns);
+        const size_t start = writer.Size();
+        writer.Tag(kRowTag);
+        writer.Number(0);
+        size_t end = start;
+        int filled = 0;
         for (int c = 0; c < width; ++c) {
             FreeXL_CellValue cell;
             rc = freexl_get_cell_value(handle.Get(), r, static_cast<unsigned short>(c), &cell);
             if (rc != FREEXL_OK) {
                 return SheetError::Damaged;
             }
-            builder.SetCell(c, FreeXlCellText(cell));
+            const std::string_view text = FreeXlCellText(cell, &scratch);
+            writer.Text(text);
+            if (!text.empty()) {
+                filled = c + 1;
+                end = writer.Size();
+            }
         }
-        builder.EndRow();
+        if (filled == 0) {
+            writer.Truncate(start);  // a blank row
+            continue;
+        }
+        writer.Truncate(end);
+        writer.Patch(start + 1, filled);
+        if (!headerSeen) {
+            headerSeen = true;
+            width = filled;
+        }
     }
-    ReportProgress(progress, total, total);
+    writer.Tag(kProgressTag);
+    writer.Number(total);
+    writer.Number(total);
     return SheetError::None;
 }
 
@@ -231,7 +302,7 @@ SheetError ReadThroughHelper(const QString& path, const QString& sheetName, Shee
     StreamReader stream(process, [&] { return ReportProgress(progress, done, total); });
     SheetError result = SheetError::Damaged;
     char tag = 0;
-    QStringList cells;
+    TableBuilder builder(table);
     while (stream.Tag(&tag)) {
         qint32 a = 0;
         qint32 b = 0;
@@ -242,10 +313,8 @@ SheetError ReadThroughHelper(const QString& path, const QString& sheetName, Shee
                 result = SheetError::Cancelled;
                 break;
             }
-        } else if (tag == kHeaderTag && stream.Cells(&cells)) {
-            table->header = cells;
-        } else if (tag == kRowTag && stream.Cells(&cells)) {
-            table->rows.push_back(cells);
+        } else if (tag == kRowTag && stream.Row(&builder)) {
+            continue;
         } else if (tag == kEndTag && stream.Number(&a) && a >= 0 &&
                    a <= static_cast<qint32>(SheetError::Cancelled)) {
             result = static_cast<SheetError>(a);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include "sheet_reader.h"
 
 // FreeXL does not survive every damaged file, so Excel 97-2003 workbooks are
@@ -7,19 +9,21 @@
 // a crash there is a damaged file here.
 namespace xls_reader {
 
-// Parses in this process; only the helper calls it.
-SheetError ReadInProcess(const QString& path, const QString& sheetName, SheetTable* table,
-                         const SheetProgress& progress);
+// Parses in this process and writes the sheet's rows to `out` as the stream
+// below, while it reads them; only the helper calls it. The end record is the
+// caller's.
+SheetError StreamSheet(const QString& path, const QString& sheetName, std::FILE* out);
 
 // Runs the helper and reads its answer.
 SheetError ReadThroughHelper(const QString& path, const QString& sheetName, SheetTable* table,
                              const SheetProgress& progress);
 
 // The stream between the two: records of a tag byte and little-endian 32-bit
-// numbers; texts as a length and UTF-8 bytes.
+// numbers; texts as a length and UTF-8 bytes. Rows without any text are left
+// out; a row holds its cells up to the last one with text. The parent applies
+// the header and blank-row rules of the table as for the other formats.
 enum Tag : char {
     kProgressTag = 'P',  // done, total
-    kHeaderTag = 'H',    // cell count, cells
     kRowTag = 'R',       // cell count, cells
     kEndTag = 'E',       // SheetError as a number
 };

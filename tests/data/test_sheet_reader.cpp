@@ -27,6 +27,21 @@ QStringList Row(const char* cells) {
     return QString::fromUtf8(cells).split(QLatin1Char('|'));
 }
 
+// e_many.xls holds 1,500 sheet rows after the header, written by
+// many_examinees() of make_sheets.py; the same rule here.
+std::vector<QStringList> ManyExaminees() {
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 1500; ++i) {
+        if (i % 100 == 0) {
+            continue;  // a blank row, dropped
+        }
+        const QString job = i % 97 == 0 ? QString::number(i) : QStringLiteral("职务%1").arg(i % 5);
+        rows.push_back({QStringLiteral("考生%1号").arg(i, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("部门%1").arg(i % 7), job});
+    }
+    return rows;
+}
+
 }  // namespace
 
 class TestSheetReader : public QObject {
@@ -40,6 +55,8 @@ private slots:
     void picksSheet1AfterAnotherSheet_data();
     void picksSheet1AfterAnotherSheet();
     void emptyColumnsAndBlankRows();
+    void longSheetArrivesWhole();
+    void cancelWhileRowsArrive();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
     void cancelStopsAndLeavesNothing();
@@ -128,6 +145,47 @@ void TestSheetReader::emptyColumnsAndBlankRows() {
     QCOMPARE(table.header.size(), 12);
     QCOMPARE(table.rows[0][table.ColumnIndex(QStringLiteral("序号"))], QStringLiteral("1"));
     QCOMPARE(table.rows[2][table.ColumnIndex(QStringLiteral("对象"))], QStringLiteral("干部"));
+}
+
+void TestSheetReader::longSheetArrivesWhole() {
+    // Many batches of rows: every one arrives once, in order, cut to the
+    // header, while progress climbs to the sheet's row count.
+    SheetTable table;
+    std::vector<std::pair<int, int>> calls;
+    const SheetReadResult result =
+        ReadSheet(SheetFixture(QStringLiteral("e_many.xls")), QStringLiteral("Sheet1"), &table,
+                  [&](int done, int total) {
+                      calls.emplace_back(done, total);
+                      return true;
+                  });
+    QVERIFY2(result.Ok(), qPrintable(result.message));
+    QCOMPARE(table.header,
+             QStringList({QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("职务")}));
+    const std::vector<QStringList> expected = ManyExaminees();
+    QCOMPARE(table.rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(table.rows[i], expected[i]);
+    }
+    QVERIFY(calls.size() >= 3);
+    for (size_t i = 1; i < calls.size(); ++i) {
+        QVERIFY(calls[i].first >= calls[i - 1].first);
+    }
+    // The header and rows 1 to 1499; the blank last row is not stored.
+    QCOMPARE(calls.back(), std::make_pair(1500, 1500));
+}
+
+void TestSheetReader::cancelWhileRowsArrive() {
+    SheetTable table;
+    int last = 0;
+    const SheetReadResult result = ReadSheet(SheetFixture(QStringLiteral("e_many.xls")),
+                                             QStringLiteral("Sheet1"), &table, [&](int done, int) {
+                                                 last = done;
+                                                 return done < 1000;
+                                             });
+    QCOMPARE(result.error, SheetError::Cancelled);
+    QVERIFY(last >= 1000);
+    QVERIFY(table.header.isEmpty());
+    QVERIFY(table.rows.empty());
 }
 
 void TestSheetReader::refusesWhatItCannotRead_data() {

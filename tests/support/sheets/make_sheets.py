@@ -76,6 +76,23 @@ MIXED_EXAMINEES = [
 ]
 
 
+def many_examinees(count):
+    """Rows long enough to reach the reader in several batches: a blank row
+    every 100th, a number cell as job every 97th, a cell past the header every
+    250th. The reader test computes the same rows."""
+    rows = []
+    for i in range(1, count + 1):
+        if i % 100 == 0:
+            rows.append([None] * 3)
+            continue
+        job = i if i % 97 == 0 else "职务%d" % (i % 5)
+        row = ["考生%04d号" % i, "部门%d" % (i % 7), job]
+        if i % 250 == 0:
+            row.append("表头以外")
+        rows.append(row)
+    return rows
+
+
 def xls_book(sheets):
     """sheets: list of (name, header, rows)."""
     book = xlwt.Workbook(encoding="utf-8")
@@ -250,6 +267,7 @@ def main():
     write_xls("q_header_only.xls", [("Sheet1", q, [])])
 
     write_all_formats("e_complete", [("Sheet1", e, EXAMINEES)])
+    write_xls("e_many.xls", [("Sheet1", e, many_examinees(1500))])
     write_xls("e_mixed.xls", [("Sheet1", e, MIXED_EXAMINEES)])
     write_xls("e_name_header.xls", [("Sheet1", ["名字", "部门", "职务"], EXAMINEES)])
     write_xls("e_extra_columns.xls",
