@@ -32,10 +32,12 @@ ImportOutcome ImportQuestions(CADOConn& bank, const QString& path, const ImportP
     plan.failedText = QStringLiteral("导入失败，题库没有任何改动！");
     // The clean-up may drop a row with a picture while an equal older row
     // stays; note the pictures that no remaining row will show.
-    plan.beforeCleanup = [&orphans](CADOConn& conn) {
-        // Most banks have no pictures; spare them the grouping.
-        const CRecordset any =
-            conn.Query(QStringLiteral("select 1 from question where 图片 is not null limit 1"));
+    plan.beforeCleanup = [&orphans](CADOConn& conn, qint64 firstAppendedId) {
+        // Most banks have no pictures; spare them the grouping. Appended rows
+        // carry none, so only the rows that were there before are looked at.
+        const CRecordset any = conn.Query(
+            QStringLiteral("select 1 from question where id<? and 图片 is not null limit 1"),
+            {firstAppendedId});
         if (!any.IsOpen() || any.GetRecordCount() == 0) {
             return any.IsOpen();
         }

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <QFileInfo>
+#include <limits>
 
 #include "adoconn.h"
 
@@ -168,7 +169,37 @@ QString CloseBlockGapSql(const QString& table, int count, int lastNumber) {
         .arg(lastNumber);
 }
 
+namespace {
+
+// True when the rows in table order already carry 1, 2, 3 ...: read along the
+// index of 编号 where there is one (sorted by it otherwise), each number must
+// be its position and the rows must come in table order. An import that
+// removed nothing leaves the table so; this one read spares the walk below.
+bool NumberedInOrder(CADOConn& conn, const QString& table) {
+    const CRecordset rs =
+        conn.Query(QStringLiteral("select 编号, rowid from %1 order by 编号").arg(table));
+    if (!rs.IsOpen()) {
+        return false;
+    }
+    qint64 lastRowid = std::numeric_limits<qint64>::min();
+    for (int row = 0; row < rs.GetRecordCount(); ++row) {
+        const QVariant& number = rs.At(row, 0);
+        const qint64 rowid = rs.At(row, 1).toLongLong();
+        if (number.typeId() != QMetaType::LongLong || number.toLongLong() != row + 1 ||
+            rowid <= lastRowid) {
+            return false;
+        }
+        lastRowid = rowid;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RenumberTable(CADOConn& conn, const QString& table) {
+    if (NumberedInOrder(conn, table)) {
+        return true;
+    }
     // The engine here predates window functions and "update ... from", so the
     // positions come from a recursive walk over the rowid index (each step one
     // index seek) and the rows whose 编号 changes are written back in one

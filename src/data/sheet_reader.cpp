@@ -146,14 +146,39 @@ SheetError CheckZip(const QByteArray& bytes) {
     return SheetError::None;
 }
 
-QString IxionCellText(const ixion::model_context& context,
-                      const ixion::model_iterator::cell& cell) {
-    switch (cell.type) {
-        case ixion::celltype_t::string: {
-            const std::string* text = context.get_string(std::get<ixion::string_id_t>(cell.value));
-            return text ? QString::fromUtf8(text->data(), static_cast<int>(text->size()))
-                        : QString();
+// The texts of the workbook's string pool, each decoded once: a sheet repeats
+// its few subjects, types and levels thousands of times, and the rows then
+// share one copy of each.
+class PoolTexts {
+public:
+    explicit PoolTexts(const ixion::model_context& context)
+        : m_context(context), m_texts(context.get_string_count()), m_known(m_texts.size()) {}
+
+    QString Get(ixion::string_id_t id) {
+        if (id < m_texts.size() && m_known[id]) {
+            return m_texts[id];
         }
+        const std::string* text = m_context.get_string(id);
+        QString decoded =
+            text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))
+                 : QString();
+        if (id < m_texts.size()) {
+            m_texts[id] = decoded;
+            m_known[id] = true;
+        }
+        return decoded;
+    }
+
+private:
+    const ixion::model_context& m_context;
+    std::vector<QString> m_texts;
+    std::vector<bool> m_known;
+};
+
+QString IxionCellText(PoolTexts& pool, const ixion::model_iterator::cell& cell) {
+    switch (cell.type) {
+        case ixion::celltype_t::string:
+            return pool.Get(std::get<ixion::string_id_t>(cell.value));
         case ixion::celltype_t::numeric:
             return NumberCellText(std::get<double>(cell.value));
         case ixion::celltype_t::boolean:
@@ -235,6 +260,7 @@ SheetError ReadZipWorkbook(const QByteArray& bytes, const QString& sheetName, Sh
         cells.last.row = range.last.row;
         cells.last.column = range.last.column;
         TableBuilder builder(table);
+        PoolTexts pool(context);
         int currentRow = -1;
         for (ixion::model_iterator it =
                  context.get_model_iterator(index, ixion::rc_direction_t::horizontal, cells);
@@ -252,7 +278,7 @@ SheetError ReadZipWorkbook(const QByteArray& bytes, const QString& sheetName, Sh
                 builder.BeginRow();
             }
             if (cell.col < builder.Width(columns) && cell.type != ixion::celltype_t::empty) {
-                builder.SetCell(cell.col, IxionCellText(context, cell));
+                builder.SetCell(cell.col, IxionCellText(pool, cell));
             }
         }
         if (currentRow >= 0) {

@@ -116,6 +116,7 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
     }
     const int firstNumber = NextPositionNumber(conn, plan.table);
     QVariantList values;
+    qint64 firstId = -1;
     for (int i = 0; i < total; ++i) {
         if (i % kProgressEvery == 0 && progress && !progress(ImportStage::Writing, i, total)) {
             return Outcome(Status::Cancelled, {});
@@ -125,15 +126,19 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
         for (const QString& cell : rows[i]) {
             values << (cell.isEmpty() ? QVariant() : QVariant(cell));
         }
-        if (!conn.Execute(insert, values)) {
+        const qint64 id = conn.Insert(insert, values);
+        if (id < 0) {
             return Outcome(Status::Failed, plan.failedText);
+        }
+        if (i == 0) {
+            firstId = id;
         }
     }
     if (progress && !progress(ImportStage::Writing, total, total)) {
         return Outcome(Status::Cancelled, {});
     }
     const int before = CountRows(conn, plan.table);
-    const bool tidy = before >= 0 && (!plan.beforeCleanup || plan.beforeCleanup(conn)) &&
+    const bool tidy = before >= 0 && (!plan.beforeCleanup || plan.beforeCleanup(conn, firstId)) &&
                       conn.Execute(plan.removeDuplicatesSql) && conn.Execute(plan.removeUnnamedSql);
     const int after = tidy ? CountRows(conn, plan.table) : -1;
     if (after < 0 || !RenumberTable(conn, plan.table) || !transaction.Commit()) {

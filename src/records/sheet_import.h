@@ -46,9 +46,10 @@ struct SheetImportPlan {
     // Optional: a refusal text for the taken rows (cells in `columns` order),
     // checked before anything is written.
     std::function<QString(const std::vector<QStringList>& rows)> checkRows;
-    // Optional: runs in the transaction right before the clean-up; false fails
-    // the import.
-    std::function<bool(CADOConn& conn)> beforeCleanup;
+    // Optional: runs in the transaction right before the clean-up, told the
+    // row identity of the first appended row (the rows before it were there
+    // already); false fails the import.
+    std::function<bool(CADOConn& conn, qint64 firstAppendedId)> beforeCleanup;
 };
 
 struct ImportOutcome {

@@ -50,6 +50,8 @@ private slots:
     void positionNumbers();
     void renumberingKeepsEveryValueAndId_data();
     void renumberingKeepsEveryValueAndId();
+    void renumberingSeesEveryMisplacedNumber_data();
+    void renumberingSeesEveryMisplacedNumber();
     void keyDerivationMatchesPbkdf2();
 };
 
@@ -371,6 +373,50 @@ void TestDatabase::positionNumbers() {
     QCOMPARE(NextPositionNumber(conn, QStringLiteral("examinee")), 5);
     QCOMPARE(CloseBlockGapSql(QStringLiteral("JoinExam"), 3, 7),
              QStringLiteral("update JoinExam set 编号=编号-3 where 编号>7"));
+}
+
+void TestDatabase::renumberingSeesEveryMisplacedNumber_data() {
+    // Numbers in table order, "-" for null; the table has an index on 编号
+    // (question) or none (examinee).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("numbers");
+    const QList<QPair<const char*, QString>> cases = {
+        {"in place", QStringLiteral("1,2,3,4,5")},
+        {"two swapped", QStringLiteral("1,3,2,4,5")},
+        {"last before first", QStringLiteral("2,3,4,5,1")},
+        {"one twice", QStringLiteral("1,2,2,4,5")},
+        {"a gap", QStringLiteral("1,2,4,5,6")},
+        {"from zero", QStringLiteral("0,1,2,3,4")},
+        {"a null", QStringLiteral("1,2,-,4,5")},
+        {"all null", QStringLiteral("-,-,-")},
+    };
+    for (const auto& [name, numbers] : cases) {
+        QTest::addRow("%s, index", name) << kQuestionsDb << "question" << numbers;
+        QTest::addRow("%s, no index", name) << kPersonnelDb << "examinee" << numbers;
+    }
+}
+
+void TestDatabase::renumberingSeesEveryMisplacedNumber() {
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    QFETCH(QString, numbers);
+    TempInstallation inst;
+    CADOConn conn;
+    QVERIFY(conn.Connect(file));
+    const QStringList given = numbers.split(QLatin1Char(','));
+    for (const QString& number : given) {
+        QVERIFY(
+            conn.Execute(QStringLiteral("insert into %1 (编号) values (?)").arg(table),
+                         {number == QLatin1String("-") ? QVariant() : QVariant(number.toInt())}));
+    }
+    QVERIFY(RenumberTable(conn, table));
+    const CRecordset rs =
+        conn.Query(QStringLiteral("select 编号 from %1 order by rowid").arg(table));
+    QCOMPARE(rs.GetRecordCount(), given.size());
+    for (int row = 0; row < rs.GetRecordCount(); ++row) {
+        QCOMPARE(rs.At(row, 0), QVariant(qlonglong(row + 1)));
+    }
 }
 
 void TestDatabase::renumberingKeepsEveryValueAndId_data() {
