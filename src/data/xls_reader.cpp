@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using namespace sheet_detail;
 
@@ -146,20 +148,51 @@ public:
         }
         builder->BeginRow();
         for (qint32 i = 0; i < count; ++i) {
-            qint32 length = 0;
-            if (!Number(&length) || length < 0 || length > (1 << 24) || !Need(length)) {
+            qint32 kind = 0;
+            if (!Number(&kind)) {
                 return false;
             }
-            if (length > 0 && builder->WantsColumn(i)) {
-                builder->SetCell(i, QString::fromUtf8(m_buffer.constData() + m_pos, length));
+            QString text;
+            if (kind == xls_reader::kNewSharedText) {
+                if (!Text(&text)) {
+                    return false;
+                }
+                m_shared.push_back(text);
+            } else if (kind < xls_reader::kNewSharedText) {
+                const qint64 number = static_cast<qint64>(xls_reader::kNewSharedText) - 1 - kind;
+                if (number >= static_cast<qint64>(m_shared.size())) {
+                    return false;
+                }
+                text = m_shared[static_cast<size_t>(number)];
+            } else if (!Text(kind, builder->WantsColumn(i) ? &text : nullptr)) {
+                return false;
             }
-            m_pos += length;
+            if (!text.isEmpty()) {
+                builder->SetCell(i, std::move(text));
+            }
         }
         builder->EndRow();
         return true;
     }
 
 private:
+    // A text of `length` bytes into `text`, or skipped when `text` is null.
+    bool Text(qint32 length, QString* text) {
+        if (length < 0 || length > (1 << 24) || !Need(length)) {
+            return false;
+        }
+        if (text && length > 0) {
+            *text = QString::fromUtf8(m_buffer.constData() + m_pos, length);
+        }
+        m_pos += length;
+        return true;
+    }
+    // A length and that many bytes.
+    bool Text(QString* text) {
+        qint32 length = 0;
+        return Number(&length) && Text(length, text);
+    }
+
     bool Wait(qint64 bytes) {
         QElapsedTimer silence;
         silence.start();
@@ -193,6 +226,7 @@ private:
     QProcess& m_process;
     std::function<bool()> m_poll;
     bool m_cancelled = false;
+    std::vector<QString> m_shared;
     QByteArray m_buffer;
     qint64 m_pos = 0;
 };
@@ -241,6 +275,9 @@ SheetError StreamSheet(const QString& path, const QString& sheetName, std::FILE*
     }
     StreamWriter writer(out);
     QByteArray scratch;
+    // Texts of the workbook's shared-string table go over once; a repeat is
+    // sent as its number.
+    std::unordered_map<std::string, qint32> shared;
     const int total = static_cast<int>(rows);
     // Columns past the header's are never taken, so they are not read either
     // (the rule of TableBuilder::Width).
@@ -265,7 +302,17 @@ SheetError StreamSheet(const QString& path, const QString& sheetName, std::FILE*
                 return SheetError::Damaged;
             }
             const std::string_view text = FreeXlCellText(cell, &scratch);
-            writer.Text(text);
+            if (cell.type == FREEXL_CELL_SST_TEXT && !text.empty()) {
+                const auto [it, added] = shared.try_emplace(std::string(text), shared.size());
+                if (added) {
+                    writer.Number(xls_reader::kNewSharedText);
+                    writer.Text(text);
+                } else {
+                    writer.Number(xls_reader::kNewSharedText - 1 - it->second);
+                }
+            } else {
+                writer.Text(text);
+            }
             if (!text.empty()) {
                 filled = c + 1;
                 end = writer.Size();

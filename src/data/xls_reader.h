@@ -27,5 +27,10 @@ enum Tag : char {
     kRowTag = 'R',       // cell count, cells
     kEndTag = 'E',       // SheetError as a number
 };
+// A cell starts with a number n: n >= 0, a text of n bytes follows;
+// kNewSharedText, a text (length, bytes) follows that later cells repeat by
+// number, counted from 0 in the order they came; below that, the repeat of
+// shared text number kNewSharedText - 1 - n.
+constexpr qint32 kNewSharedText = -1;
 
 }  // namespace xls_reader
