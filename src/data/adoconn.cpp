@@ -313,6 +313,8 @@ void CADOConn::FinalizeStatements() {
         sqlite3_finalize(entry.second);
     }
     m_statements.clear();
+    m_lastStatement = nullptr;
+    m_lastSql.clear();
 }
 
 void CADOConn::Disconnect() {
@@ -339,11 +341,20 @@ sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
         Fail(QStringLiteral("the operation's transaction could not begin"));
         return nullptr;
     }
+    // A loop runs one statement row after row; it is found without
+    // converting and hashing its text each time.
+    if (m_lastStatement && sql == m_lastSql) {
+        sqlite3_reset(m_lastStatement);
+        sqlite3_clear_bindings(m_lastStatement);
+        return m_lastStatement;
+    }
     std::string key = sql.toStdString();
     auto it = m_statements.find(key);
     if (it != m_statements.end()) {
         sqlite3_reset(it->second);
         sqlite3_clear_bindings(it->second);
+        m_lastSql = sql;
+        m_lastStatement = it->second;
         return it->second;
     }
     // The cache is bounded: statements with numbers in their text would
@@ -363,6 +374,8 @@ sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
         return nullptr;
     }
     m_statements.emplace(std::move(key), stmt);
+    m_lastSql = sql;
+    m_lastStatement = stmt;
     return stmt;
 }
 

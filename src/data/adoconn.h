@@ -127,6 +127,9 @@ private:
     // outside the transaction it was meant for.
     int m_unbegunTransactions = 0;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    // The statement prepared or found last, with its text.
+    QString m_lastSql;
+    sqlite3_stmt* m_lastStatement = nullptr;
     int m_failures = 0;
     QString m_lastError;
     int m_lastCode = 0;
