@@ -1,7 +1,8 @@
 // Importing questions from .xls and .xlsx: Kelvo's whole import (read, append
 // in one transaction, duplicate removal, renumbering) beside the physical
 // limit, the library's own parse of the same file plus the raw engine's
-// insert of the same rows in one transaction.
+// insert of the same rows in one transaction. Beside them, the duplicate
+// removal alone: work the import must do that the limit leaves out.
 //
 //   bench_import [SIZE...]   default 1000 10000 100000 (.xls stops at 65,535
 //                            rows, the format's limit, and uses 65,000)
@@ -123,10 +124,20 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Work the import must do beyond the limit: the duplicate removal over the
+// whole bank, as the raw engine runs it on the rows the raw insert left.
+void RawDuplicateRemoval() {
+    bench::RawDb db(kQuestionsDb);
+    db.Exec(QStringLiteral("begin immediate"));
+    db.Exec(kRemoveDuplicateQuestionsSql);
+    db.Exec(QStringLiteral("commit"));
+}
+
 struct Figures {
     double kelvo;
     double parse;
     double insert;
+    double duplicates;
 };
 
 Figures Measure(const QString& path, bool xls, int runs) {
@@ -138,6 +149,7 @@ Figures Measure(const QString& path, bool xls, int runs) {
     std::vector<double> kelvo;
     std::vector<double> parse;
     std::vector<double> insert;
+    std::vector<double> duplicates;
     for (int run = 0; run < runs; ++run) {
         // Alternate the order so that neither side always runs on a warm cache.
         const auto timeKelvo = [&] {
@@ -156,6 +168,7 @@ Figures Measure(const QString& path, bool xls, int runs) {
             parse.push_back(bench::TimeMs([&] { xls ? ParseXls(path) : ParseXlsx(path); }));
             emptyBank();
             insert.push_back(bench::TimeMs([&] { RawInsert(rows); }));
+            duplicates.push_back(bench::TimeMs(RawDuplicateRemoval));
         };
         if (run % 2 == 0) {
             timeKelvo();
@@ -165,7 +178,7 @@ Figures Measure(const QString& path, bool xls, int runs) {
             timeKelvo();
         }
     }
-    return {Median(kelvo), Median(parse), Median(insert)};
+    return {Median(kelvo), Median(parse), Median(insert), Median(duplicates)};
 }
 
 }  // namespace
@@ -185,18 +198,21 @@ int main(int argc, char** argv) {
     std::printf(
         "Question import into an empty bank: Kelvo against the library's parse plus the "
         "raw insert in one transaction (medians)\n");
-    std::printf("%-7s %8s %12s %12s %12s %12s %7s\n", "format", "rows", "Kelvo", "parse", "insert",
-                "limit", "ratio");
+    std::printf("%-7s %8s %12s %12s %12s %12s %7s %12s\n", "format", "rows", "Kelvo", "parse",
+                "insert", "limit", "ratio", "duplicates");
     for (const char* suffix : {".xls", ".xlsx"}) {
         const bool xls = qstrcmp(suffix, ".xls") == 0;
         for (int size : sizes) {
             const int rows = xls ? std::min(size, 65000) : size;
-            const Figures f = Measure(Workbook(rows, suffix), xls, rows >= 50000 ? 3 : 5);
+            const Figures f = Measure(Workbook(rows, suffix), xls, 5);
             const double limit = f.parse + f.insert;
-            std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx\n", suffix, rows,
-                        f.kelvo, f.parse, f.insert, limit, f.kelvo / limit);
+            std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx %9.1f ms\n", suffix,
+                        rows, f.kelvo, f.parse, f.insert, limit, f.kelvo / limit, f.duplicates);
             std::fflush(stdout);
         }
     }
+    std::printf(
+        "duplicates: the duplicate removal over the bank, which the import must run and the "
+        "limit does not, timed alone on the raw engine\n");
     return 0;
 }
