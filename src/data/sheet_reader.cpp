@@ -53,7 +53,7 @@ QString ReasonText(SheetError error, const QString& sheetName) {
                 "工作簿中的文字以内联方式保存，无法读取；请用Excel、WPS或LibreOffice打开后另存一次"
                 "再导入。");
         case SheetError::NoReader:
-            return QStringLiteral("找不到Excel 97-2003工作簿的读取程序kelvo-xls-reader。");
+            return QStringLiteral("找不到读取工作簿的程序kelvo-xls-reader。");
         case SheetError::None:
         case SheetError::Cancelled:
             break;
@@ -295,6 +295,19 @@ SheetError ReadZipWorkbook(const QByteArray& bytes, const QString& sheetName, Sh
     }
 }
 
+}  // namespace
+
+namespace xls_reader {
+
+SheetError ReadZipInProcess(const QByteArray& bytes, const QString& sheetName, SheetTable* table,
+                            const SheetProgress& progress) {
+    return ReadZipWorkbook(bytes, sheetName, table, progress);
+}
+
+}  // namespace xls_reader
+
+namespace {
+
 // An Office file with an opening password is a compound file whose only
 // payload is a stream named "EncryptedPackage".
 bool IsEncryptedOfficePackage(const QByteArray& bytes) {
@@ -344,9 +357,12 @@ SheetReadResult ReadSheet(const QString& path, const QString& sheetName, SheetTa
     if (bytes.startsWith(compoundMagic)) {
         error = IsEncryptedOfficePackage(bytes)
                     ? SheetError::Encrypted
-                    : xls_reader::ReadThroughHelper(path, sheetName, table, progress);
+                    : xls_reader::ReadThroughHelper(path, sheetName, table, progress,
+                                                    xls_reader::Format::Excel97);
     } else if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06")) {
-        error = ReadZipWorkbook(bytes, sheetName, table, progress);
+        // orcus aborts on some damaged XML; the helper takes that blow.
+        error = xls_reader::ReadThroughHelper(path, sheetName, table, progress,
+                                              xls_reader::Format::Zip);
     } else {
         error = SheetError::NotWorkbook;
     }

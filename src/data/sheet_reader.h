@@ -28,7 +28,7 @@ enum class SheetError {
     Encrypted,    // protected by an opening password
     NoSheet,      // no worksheet of the wanted name
     InlineText,   // an .xlsx whose texts are stored in the cells, not shared
-    NoReader,     // the helper that parses Excel 97-2003 files is missing
+    NoReader,     // the helper that parses workbooks is missing
     Cancelled,    // the progress callback asked to stop; always last
 };
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QtEndian>
 
@@ -335,12 +336,69 @@ SheetError StreamSheet(const QString& path, const QString& sheetName, std::FILE*
     return SheetError::None;
 }
 
+SheetError StreamZipSheet(const QString& path, const QString& sheetName, std::FILE* out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return SheetError::Unreadable;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    StreamWriter writer(out);
+    SheetTable table;
+    const SheetError error =
+        ReadZipInProcess(bytes, sheetName, &table, [&writer](int done, int total) {
+            writer.Tag(kProgressTag);
+            writer.Number(done);
+            writer.Number(total);
+            writer.Flush();
+            return true;
+        });
+    if (error != SheetError::None) {
+        return error;
+    }
+    // Repeated texts go over once, as from the shared-string table of .xls.
+    QHash<QString, qint32> shared;
+    const auto putRow = [&](const QStringList& cells) {
+        writer.Tag(kRowTag);
+        writer.Number(static_cast<qint32>(cells.size()));
+        for (const QString& cell : cells) {
+            if (cell.isEmpty()) {
+                writer.Number(0);
+                continue;
+            }
+            const auto it = shared.constFind(cell);
+            if (it != shared.constEnd()) {
+                writer.Number(kNewSharedText - 1 - it.value());
+                continue;
+            }
+            shared.insert(cell, static_cast<qint32>(shared.size()));
+            const QByteArray text = cell.toUtf8();
+            writer.Number(kNewSharedText);
+            writer.Text(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        }
+    };
+    if (!table.header.isEmpty()) {
+        putRow(table.header);
+    }
+    for (const QStringList& row : table.rows) {
+        putRow(row);
+        if (writer.Size() > (1 << 20)) {
+            writer.Flush();
+        }
+    }
+    return SheetError::None;
+}
+
 SheetError ReadThroughHelper(const QString& path, const QString& sheetName, SheetTable* table,
-                             const SheetProgress& progress) {
+                             const SheetProgress& progress, Format format) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(HelperPath(), {path, sheetName}, QIODevice::ReadOnly);
+    QStringList arguments{path, sheetName};
+    if (format == Format::Zip) {
+        arguments << QString::fromLatin1(kZipArgument);
+    }
+    process.start(HelperPath(), arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         return SheetError::NoReader;
     }
