@@ -196,6 +196,10 @@ void TestSheetReader::refusesWhatItCannotRead_data() {
         << "broken_truncated.xls" << SheetError::Damaged << "文件已损坏或不完整。";
     QTest::newRow("truncated xlsx")
         << "broken_truncated.xlsx" << SheetError::Damaged << "文件已损坏或不完整。";
+    // Found by the long fuzz run: a sheet whose XML makes the parser library
+    // abort its process.
+    QTest::newRow("xlsx the parser aborts on")
+        << "broken_parser_abort.xlsx" << SheetError::Damaged << "文件已损坏或不完整。";
     QTest::newRow("text renamed") << "broken_text.xls" << SheetError::NotWorkbook
                                   << "文件不是Excel或OpenDocument工作簿。";
     QTest::newRow("zip without workbook") << "broken_plain_zip.xlsx" << SheetError::NotWorkbook

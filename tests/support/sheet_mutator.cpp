@@ -4,6 +4,8 @@
 
 #include <zip.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -247,9 +249,13 @@ FuzzReport RunSheetFuzz(int count, quint32 seed, const QString& fileName,
         }
         file.close();
         if (qEnvironmentVariableIsSet("KELVO_FUZZ_VERBOSE")) {
-            qInfo("%s", qPrintable(how));
-            QFile::remove(QStringLiteral("/tmp/kelvo_fuzz_last"));
-            QFile::copy(path, QStringLiteral("/tmp/kelvo_fuzz_last"));
+            // Kept per process, so that runs side by side never overwrite the
+            // input that brought one of them down.
+            const QString kept = QDir::temp().filePath(
+                QStringLiteral("kelvo_fuzz_last_%1").arg(QCoreApplication::applicationPid()));
+            qInfo("%s (kept as %s)", qPrintable(how), qPrintable(kept));
+            QFile::remove(kept);
+            QFile::copy(path, kept);
         }
         QElapsedTimer timer;
         timer.start();

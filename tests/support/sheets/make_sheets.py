@@ -12,6 +12,10 @@ writes the large workbooks of the import benchmark, bench_ROWS.xls (at most
     /usr/bin/python3 tests/support/sheets/make_sheets.py --libreoffice
 saves q_mixed.ods again through LibreOffice (soffice) as lo_mixed.xls and
 lo_mixed.xlsx: workbooks as an office suite writes them.
+
+broken_parser_abort.xlsx is not written here: it is an input of the import
+fuzz (seed 77) on which the .xlsx parser library aborted its process, kept
+as it was found.
 """
 import os
 import struct
