@@ -41,23 +41,11 @@ const QString kJob = QStringLiteral("科员");
 const QString kPaper = QStringLiteral("安全生产知识测验卷");
 const QString kExam = QStringLiteral("新人安全知识考试");
 
-using Step = std::function<void(QDialog*)>;
-
-template <class Screen>
-Screen* Expect(QDialog* dialog) {
-    auto* screen = qobject_cast<Screen*>(dialog);
-    if (!screen) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected screen %1").arg(dialog->windowTitle())),
-                     __FILE__, __LINE__);
-    }
-    return screen;
-}
-
 void Type(QWidget* root, const char* edit, const QString& text) {
     Child<QLineEdit>(root, edit)->setText(text);
 }
 
-Step LogInAsExamAdministrator() {
+ScreenStep LogInAsExamAdministrator() {
     return [](QDialog* login) {
         Type(login, "examUserEdit", QStringLiteral("manager"));
         Type(login, "examPasswordEdit", InitialPassword(AdminRole::ExamAdmin));
@@ -108,11 +96,11 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     const ScopedClock clock([this] { return m_now; });
     QStringList participants;
 
-    std::vector<Step> steps;
+    std::vector<ScreenStep> steps;
     steps.push_back(LogInAsExamAdministrator());
     // The console: a newcomer joins the register.
     steps.push_back([&](QDialog* dialog) {
-        auto* console = Expect<CExamManager>(dialog);
+        auto* console = ExpectScreen<CExamManager>(dialog);
         QVERIFY(console);
         Choose(console, "addDepartmentComboBox", kDepartment);
         Choose(console, "addJobComboBox", kJob);
@@ -122,12 +110,12 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
         Click(console, "examManagementButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CExamManagement>(dialog));
+        QVERIFY(ExpectScreen<CExamManagement>(dialog));
         Click(dialog, "createExamButton");
     });
     // Creation: the demo paper, three examinees of 教务处/科员, a day long.
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CCreateExam>(dialog));
+        QVERIFY(ExpectScreen<CCreateExam>(dialog));
         auto* papers = Child<QTableWidget>(dialog, "paperTable");
         SetRowChecked(papers, RowOf(papers, 1, kPaper), true);
         Choose(dialog, "departmentComboBox", kDepartment);
@@ -148,12 +136,12 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
         Click(dialog, "backButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CExamManagement>(dialog));
+        QVERIFY(ExpectScreen<CExamManagement>(dialog));
         QVERIFY(ColumnTexts(Child<QTableWidget>(dialog, "examTable"), 2).contains(kExam));
         Click(dialog, "backButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CExamManager>(dialog));
+        QVERIFY(ExpectScreen<CExamManager>(dialog));
         Click(dialog, "backButton");
     });
     // The newcomer sits the exam through the examinee's road.
@@ -169,7 +157,7 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
         Click(entry, "enterButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        auto* exam = Expect<CKelvoDlg>(dialog);
+        auto* exam = ExpectScreen<CKelvoDlg>(dialog);
         QVERIFY(exam);
         exam->SetTickInterval(3600 * 1000);
         Click(dialog, "startButton");
@@ -193,7 +181,7 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     seam->Clear();
     QStringList listed;
     QStringList refusals;
-    std::vector<Step> later;
+    std::vector<ScreenStep> later;
     later.push_back(LogInAsExamAdministrator());
     later.push_back([&](QDialog* console) { Click(console, "examManagementButton"); });
     later.push_back([&](QDialog* dialog) {

@@ -33,21 +33,9 @@ using namespace fixtures;
 
 namespace {
 
-using Step = std::function<void(QDialog*)>;
-
 const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
 const QStringList kExaminees = {QStringLiteral("王芳"), QStringLiteral("孙悦")};
-
-template <class Screen>
-Screen* Expect(QDialog* dialog) {
-    auto* screen = qobject_cast<Screen*>(dialog);
-    if (!screen) {
-        QTest::qFail(qPrintable(QStringLiteral("unexpected screen %1").arg(dialog->windowTitle())),
-                     __FILE__, __LINE__);
-    }
-    return screen;
-}
 
 }  // namespace
 
@@ -90,7 +78,7 @@ void TestScoresRoad::cleanup() {
 void TestScoresRoad::SitTheOpenExam(const QString& name, int minutes) {
     ScopedScriptedSeam seam;
     const ScopedClock clock([this] { return m_now; });
-    std::vector<Step> steps;
+    std::vector<ScreenStep> steps;
     steps.push_back([](QDialog* login) { Click(login, "takeExamButton"); });
     steps.push_back([&](QDialog* entry) {
         Child<QLineEdit>(entry, "examineeNameEdit")->setText(name);
@@ -104,7 +92,7 @@ void TestScoresRoad::SitTheOpenExam(const QString& name, int minutes) {
         Click(entry, "enterButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        auto* exam = Expect<CKelvoDlg>(dialog);
+        auto* exam = ExpectScreen<CKelvoDlg>(dialog);
         QVERIFY(exam);
         exam->SetTickInterval(3600 * 1000);
         Click(dialog, "startButton");
@@ -129,7 +117,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
     const QString pdf = m_installation->FilePath(QStringLiteral("成绩统计.pdf"));
     const QString workbook = m_installation->FilePath(QStringLiteral("考生成绩.xlsx"));
     QStringList listed;
-    std::vector<Step> steps;
+    std::vector<ScreenStep> steps;
     steps.push_back([](QDialog* login) {
         Child<QLineEdit>(login, "examUserEdit")->setText(QStringLiteral("manager"));
         Child<QLineEdit>(login, "examPasswordEdit")->setText(InitialPassword(AdminRole::ExamAdmin));
@@ -137,7 +125,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
     });
     steps.push_back([](QDialog* console) { Click(console, "scoreQueryButton"); });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CCheckScore>(dialog));
+        QVERIFY(ExpectScreen<CCheckScore>(dialog));
         Click(dialog, "showAllButton");
         auto* list = Child<QTableWidget>(dialog, "resultTable");
         listed = ColumnTexts(list, kResultNameColumn);
@@ -145,7 +133,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
         Click(dialog, "exportButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CScoreMap>(dialog));
+        QVERIFY(ExpectScreen<CScoreMap>(dialog));
         seam->fileNames = {bmp, png, pdf};
         for (int save = 0; save < 3; ++save) {
             Click(dialog, "saveToolButton");
@@ -153,7 +141,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
         Click(dialog, "backToolButton");
     });
     steps.push_back([&](QDialog* dialog) {
-        QVERIFY(Expect<CCheckScore>(dialog));
+        QVERIFY(ExpectScreen<CCheckScore>(dialog));
         Click(dialog, "showAllButton");
         seam->fileNames = {workbook};
         Click(dialog, "exportExcelButton");
