@@ -11,8 +11,8 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
-#include "records/exam_sheet.h"
 #include "records/paper_rows.h"
 #include "taking/entry.h"
 

@@ -12,8 +12,8 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
-#include "records/exam_sheet.h"
 #include "records/vocabulary.h"
 #include "taking/grading.h"
 

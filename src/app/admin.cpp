@@ -69,6 +69,6 @@ void CAdmin::OnExit() {
 
 void CAdmin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QPoint(230, 40));
-    DrawPicture(painter, kBadgePicture, QPoint(550, 220));
+    PaintPicture(painter, kWatermarkPicture, QPoint(230, 40));
+    PaintPicture(painter, kBadgePicture, QPoint(550, 220));
 }

@@ -68,7 +68,7 @@ void CLogin::OnAbout() {
 
 void CLogin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kLoginBackground, QRect(0, 0, 800, 600));
-    DrawPicture(painter, kBadgePicture, QPoint(380, 420));
-    DrawPicture(painter, kWatermarkPicture, QPoint(35, 285));
+    PaintPicture(painter, kLoginBackground, QRect(0, 0, 800, 600));
+    PaintPicture(painter, kBadgePicture, QPoint(380, 420));
+    PaintPicture(painter, kWatermarkPicture, QPoint(35, 285));
 }

@@ -501,5 +501,5 @@ void CExamPaper::OnExit() {
 
 void CExamPaper::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(642, 500, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(642, 500, 200, 133));
 }

@@ -292,5 +292,5 @@ void CVariouSet::OnExit() {
 
 void CVariouSet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(650, 380, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(650, 380, 200, 133));
 }

@@ -63,7 +63,7 @@ create table ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已
     当前题号 integer, 当前答案 text, 备注 text);
 )sql";
 
-// Version 2: the ticket of the exam sheet.
+// Version 2: the resume ticket of the exam questions.
 const char* const kExamUpgrade2 = R"sql(
 create table if not exists ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已用秒数 integer,
     当前题号 integer, 当前答案 text, 备注 text);

@@ -11,7 +11,7 @@ class CADOConn;
 // a file newer than this program is refused, an older one is upgraded step by
 // step when it is opened.
 //   1  the tables as first designed
-//   2  exam.mdb: ticket, whose sheet the exam's question table is
+//   2  exam.mdb: ticket, whose questions the exam's question table holds
 inline constexpr int kSchemaVersion = 2;
 
 // The three database files of the working folder.

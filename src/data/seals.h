@@ -56,10 +56,10 @@ PaperSealFields PaperSealFieldsOf(const CRecordset& row);
 // 备注: MD5Hex(分值 in plain form + 编码号).
 QString QuestionSeal(double points, const QString& answerCode);
 
-// ---- The exam sheet's ticket (exam.mdb) ----
+// ---- The resume ticket of the exam questions (exam.mdb) ----
 
 // MD5Hex(ticket prefix + participant ID + 考试号 + drawn-at text + seconds used
-// + number of questions of the sheet).
+// + number of questions drawn).
 QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt, int secondsUsed,
                    int questionCount);
 
@@ -114,5 +114,5 @@ void TamperStopWithBox(const QString& message);
 
 inline const QString kDatabaseTamperedText = QStringLiteral("数据库已被篡改,将退出程序！");
 inline const QString kPaperTamperedText = QStringLiteral("试卷已被篡改,将退出程序！");
-inline const QString kExamSheetTamperedText = QStringLiteral("考卷已被篡改,将退出程序！");
+inline const QString kExamQuestionsTamperedText = QStringLiteral("考卷已被篡改,将退出程序！");
 inline const QString kDataDamagedText = QStringLiteral("数据已被人为损坏，将退出程序！");

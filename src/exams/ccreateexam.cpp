@@ -303,5 +303,5 @@ void CCreateExam::OnExit() {
 
 void CCreateExam::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(530, 5, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(530, 5, 200, 133));
 }

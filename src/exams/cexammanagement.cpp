@@ -348,5 +348,5 @@ void CExamManagement::OnExit() {
 
 void CExamManagement::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(390, 544, 160, 106));
+    PaintPicture(painter, kWatermarkPicture, QRect(390, 544, 160, 106));
 }

@@ -239,5 +239,5 @@ bool CExamManager::eventFilter(QObject* watched, QEvent* event) {
 
 void CExamManager::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QPoint(340, 410));
+    PaintPicture(painter, kWatermarkPicture, QPoint(340, 410));
 }

@@ -97,14 +97,14 @@ bool LoadPngResource(int number, const QString& type, QImage* image) {
     return !image->isNull();
 }
 
-void DrawPicture(QPainter& painter, int number, QPoint at) {
+void PaintPicture(QPainter& painter, int number, QPoint at) {
     const QImage& picture = CachedPicture(number);
     if (!picture.isNull()) {
         painter.drawImage(at, picture);
     }
 }
 
-void DrawPicture(QPainter& painter, int number, const QRect& target) {
+void PaintPicture(QPainter& painter, int number, const QRect& target) {
     const QImage& picture = CachedPicture(number);
     if (picture.isNull() || target.isEmpty()) {
         return;

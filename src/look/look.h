@@ -50,8 +50,8 @@ enum PictureNumber {
 bool LoadPngResource(int number, const QString& type, QImage* image);
 // Draws a picture at its natural size, or scaled into a rectangle; a missing
 // picture draws nothing.
-void DrawPicture(QPainter& painter, int number, QPoint at);
-void DrawPicture(QPainter& painter, int number, const QRect& target);
+void PaintPicture(QPainter& painter, int number, QPoint at);
+void PaintPicture(QPainter& painter, int number, const QRect& target);
 // Makes a button a flat picture button showing face `number` at its own size
 // (the face carries its own words).
 void SetPictureFace(QAbstractButton* button, int number);

@@ -423,5 +423,5 @@ void CSetPaper::closeEvent(QCloseEvent* event) {
 void CSetPaper::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // In the one free place of the bottom row, between totals and buttons.
-    DrawPicture(painter, kWatermarkPicture, QRect(346, 604, 132, 88));
+    PaintPicture(painter, kWatermarkPicture, QRect(346, 604, 132, 88));
 }

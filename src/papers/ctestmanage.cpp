@@ -199,5 +199,5 @@ void CTestManage::OnExit() {
 
 void CTestManage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(680, 440, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(680, 440, 200, 133));
 }

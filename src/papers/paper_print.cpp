@@ -72,7 +72,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
     }
     // Emptied before the draw (inside it) and after it, whatever happens.
     const WorkTablesCleaner cleaner(exam);
-    switch (DrawExamSheet(bank, exam, jobs.jobs, DrawPurpose::Print).result) {
+    switch (DrawExamQuestions(bank, exam, jobs.jobs, DrawPurpose::Print).result) {
         case DrawResult::Drawn:
             break;
         case DrawResult::Shortage:

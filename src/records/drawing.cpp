@@ -258,10 +258,10 @@ DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type
     return result;
 }
 
-SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
-                        DrawPurpose purpose,
-                        const std::function<bool(CADOConn&, int)>& beforeCommit) {
-    SheetDraw sheet;
+DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
+                              DrawPurpose purpose,
+                              const std::function<bool(CADOConn&, int)>& beforeCommit) {
+    DrawOutcome drawn;
     // A paper with one unreadable rule draws nothing at all.
     for (const DrawJob& job : jobs) {
         for (int t = 0; t < 3; ++t) {
@@ -269,15 +269,15 @@ SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJo
             if (!parse.Ok()) {
                 Seam().Notice(MalformedRuleText(kQuestionTypes[t], parse.error, purpose),
                               kNoticeTitle);
-                sheet.result = DrawResult::Malformed;
-                return sheet;
+                drawn.result = DrawResult::Malformed;
+                return drawn;
             }
         }
     }
     CTransaction transaction(exam);
     // Leftovers of an abandoned draw or exam must not join this one.
     if (!transaction.IsActive() || !ClearExamTables(exam)) {
-        return sheet;
+        return drawn;
     }
     QuestionDraw draw(bank, exam, purpose);
     for (const DrawJob& job : jobs) {
@@ -289,32 +289,32 @@ SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJo
                     // For an exam what was drawn before the shortage stays in
                     // interim; a printed paper keeps nothing of it.
                     if (purpose == DrawPurpose::Exam && !transaction.Commit()) {
-                        return sheet;
+                        return drawn;
                     }
                     Seam().Notice(ShortageText(kQuestionTypes[t], purpose), kNoticeTitle);
                     if (purpose == DrawPurpose::Exam) {
                         Seam().EndProgram(0);
                     }
-                    sheet.result = DrawResult::Shortage;
-                    return sheet;
+                    drawn.result = DrawResult::Shortage;
+                    return drawn;
                 case DrawResult::Failed:
                 case DrawResult::Malformed:  // read above already
-                    return sheet;
+                    return drawn;
             }
         }
     }
     if (draw.Drawn() > 0 && !BuildExamQuestions(exam, purpose)) {
-        return sheet;
+        return drawn;
     }
     if (draw.Drawn() > 0 && beforeCommit && !beforeCommit(exam, draw.Drawn())) {
-        return sheet;
+        return drawn;
     }
     if (!transaction.Commit()) {
-        return sheet;
+        return drawn;
     }
-    sheet.result = DrawResult::Drawn;
-    sheet.questions = draw.Drawn();
-    return sheet;
+    drawn.result = DrawResult::Drawn;
+    drawn.questions = draw.Drawn();
+    return drawn;
 }
 
 bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {

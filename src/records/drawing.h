@@ -74,7 +74,7 @@ DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type
                              const QString& subject, const QString& rule, double score,
                              DrawPurpose purpose = DrawPurpose::Exam);
 
-struct SheetDraw {
+struct DrawOutcome {
     DrawResult result = DrawResult::Failed;
     int questions = 0;  // rows of the exam's question table when Drawn
 };
@@ -86,10 +86,10 @@ struct SheetDraw {
 // printing, only questions without a picture are drawn, the question table
 // keeps plain answers, and a shortage is shown and rolls the whole draw back.
 // beforeCommit, given the number of questions, writes what belongs to the new
-// sheet in the same transaction; false abandons the draw.
-SheetDraw DrawExamSheet(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
-                        DrawPurpose purpose = DrawPurpose::Exam,
-                        const std::function<bool(CADOConn&, int)>& beforeCommit = {});
+// exam questions in the same transaction; false abandons the draw.
+DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
+                              DrawPurpose purpose = DrawPurpose::Exam,
+                              const std::function<bool(CADOConn&, int)>& beforeCommit = {});
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);

@@ -210,5 +210,5 @@ void CCheckScore::OnExit() {
 
 void CCheckScore::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(650, 10, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(650, 10, 200, 133));
 }

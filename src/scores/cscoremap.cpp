@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        DrawSheet(painter, *m_data, ScoreSheetPictures(), Now().date());
+        PaintScoreSheet(painter, *m_data, ScoreSheetPictures(), Now().date());
     }
 
 private:
@@ -173,7 +173,7 @@ bool CScoreMap::PrintSheet(QPrinter* printer, const ScoreSheetData& data, const 
     painter.translate((paper.width() - kSheetSize.width() * scale) / 2,
                       (paper.height() - kSheetSize.height() * scale) / 2);
     painter.scale(scale, scale);
-    DrawSheet(painter, data, ScoreSheetPictures(), today);
+    PaintScoreSheet(painter, data, ScoreSheetPictures(), today);
     return painter.end();
 }
 

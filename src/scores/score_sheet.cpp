@@ -75,8 +75,8 @@ QFont SheetFont() {
     return font;
 }
 
-void DrawSheet(QPainter& painter, const ScoreSheetData& data, const SheetPictures& pictures,
-               const QDate& today) {
+void PaintScoreSheet(QPainter& painter, const ScoreSheetData& data, const SheetPictures& pictures,
+                     const QDate& today) {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), kSheetSize), Qt::white);
     if (!pictures.page.isNull()) {
@@ -179,7 +179,7 @@ QImage SheetImage(const ScoreSheetData& data, const SheetPictures& pictures, con
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    DrawSheet(painter, data, pictures, today);
+    PaintScoreSheet(painter, data, pictures, today);
     painter.end();
     return image;
 }
@@ -226,7 +226,7 @@ bool SaveSheet(const QString& target, const ScoreSheetData& data, const SheetPic
             file.cancelWriting();
             return false;
         }
-        DrawSheet(painter, data, pictures, today);
+        PaintScoreSheet(painter, data, pictures, today);
         painter.end();
     } else {
         // A 32-bit picture, as the sheet was always saved.

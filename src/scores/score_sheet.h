@@ -43,8 +43,8 @@ int OrganisationLabelTop(int rowCount);
 QFont SheetFont();
 
 // Draws the whole page with its top-left at the painter's origin.
-void DrawSheet(QPainter& painter, const ScoreSheetData& data, const SheetPictures& pictures,
-               const QDate& today);
+void PaintScoreSheet(QPainter& painter, const ScoreSheetData& data, const SheetPictures& pictures,
+                     const QDate& today);
 
 // The page as a picture, sharp at the given device pixel ratio.
 QImage SheetImage(const ScoreSheetData& data, const SheetPictures& pictures, const QDate& today,

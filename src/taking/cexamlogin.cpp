@@ -185,5 +185,5 @@ void CExamLogin::OnExit() {
 
 void CExamLogin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, QRect(260, 290, 200, 133));
+    PaintPicture(painter, kWatermarkPicture, QRect(260, 290, 200, 133));
 }

@@ -111,8 +111,8 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     connect(m_ui->questionOptions, &QuestionOptions::ChoiceChanged, this,
             &CKelvoDlg::OnChoiceChanged);
 
-    m_sheet = {m_ticket.participantId, m_ticket.examNo,  m_ticket.drawnAt,
-               m_ticket.secondsUsed,   m_ticket.current, m_ticket.pending};
+    m_resumeTicket = {m_ticket.participantId, m_ticket.examNo,  m_ticket.drawnAt,
+                      m_ticket.secondsUsed,   m_ticket.current, m_ticket.pending};
     // An interrupted exam goes on where it stood; one cut off while the rules
     // were shown shows them again.
     if (m_ticket.resumed && m_ticket.current > 0) {
@@ -219,7 +219,7 @@ void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScree
     SetCurrent(number);
     ShowQuestion(exam, number, onScreen);
     RefreshAnsweredMarks(exam);
-    m_sheet.pending = onScreen;
+    m_resumeTicket.pending = onScreen;
     SaveProgress();
 }
 
@@ -232,13 +232,13 @@ int CKelvoDlg::UsedSeconds() const {
 
 void CKelvoDlg::SaveProgress() {
     m_nTicksSinceSave = 0;
-    m_sheet.secondsUsed = UsedSeconds();
-    m_sheet.current = m_nCurrent;
+    m_resumeTicket.secondsUsed = UsedSeconds();
+    m_resumeTicket.current = m_nCurrent;
     CADOConn exam;
     // A ticket that cannot be written costs only what a crash would lose;
     // the exam itself goes on.
     if (exam.Connect(kExamDb)) {
-        WriteSheetTicket(exam, m_sheet, m_counts.Total());
+        WriteResumeTicket(exam, m_resumeTicket, m_counts.Total());
     }
 }
 
@@ -248,8 +248,8 @@ void CKelvoDlg::OnChoiceChanged() {
     }
     // A lone tick of a multiple-choice question is no answer yet.
     const QString answer = m_ui->questionOptions->Answer();
-    if (!answer.isEmpty() && answer != m_sheet.pending) {
-        m_sheet.pending = answer;
+    if (!answer.isEmpty() && answer != m_resumeTicket.pending) {
+        m_resumeTicket.pending = answer;
         SaveProgress();
     }
 }
@@ -259,7 +259,7 @@ void CKelvoDlg::SetCurrent(int number) {
     m_nCurrent = number;
     if (moved) {
         // The choice on screen belongs to the question left.
-        m_sheet.pending.clear();
+        m_resumeTicket.pending.clear();
     }
     m_ui->numberLabel->setText(QString::number(number) + QStringLiteral("、"));
     m_ui->questionGrid->SetCurrent(number);
@@ -428,7 +428,7 @@ void CKelvoDlg::GradeAndSubmit() {
         outcome = GradeAndRecord(exam, m_ticket, UsedSeconds(), Now());
         if (!outcome.failed && !outcome.stopped) {
             // The result is recorded: nothing of this exam continues any more.
-            DropSheetTicket(exam);
+            DropResumeTicket(exam);
         }
     } else {
         outcome.failed = true;
@@ -476,17 +476,17 @@ void CKelvoDlg::LeaveWithoutResult() {
     m_bSubmitting = true;
     m_countdownTimer.stop();
     ClosePictureView();
-    ClearSheet();
+    DiscardExamQuestions();
     m_clockTimer.stop();
     OnExitProgram();
     // Only a scripted seam gets here; the screen ends as the program would.
     reject();
 }
 
-void CKelvoDlg::ClearSheet() {
+void CKelvoDlg::DiscardExamQuestions() {
     CADOConn exam;
     if (exam.Connect(kExamDb)) {
-        ClearExamSheet(exam);
+        ClearExamQuestions(exam);
     }
 }
 
@@ -494,7 +494,7 @@ void CKelvoDlg::OnBack() {
     if (IsStarted()) {
         return;
     }
-    ClearSheet();
+    DiscardExamQuestions();
     m_clockTimer.stop();
     GoToScreen(this, ScreenId::ExamEntry);
 }
@@ -503,7 +503,7 @@ void CKelvoDlg::OnExit() {
     if (IsStarted()) {
         return;
     }
-    ClearSheet();
+    DiscardExamQuestions();
     m_clockTimer.stop();
     OnExitProgram();
 }
@@ -555,9 +555,10 @@ void CKelvoDlg::paintEvent(QPaintEvent*) {
     if (isMaximized()) {
         const double sx = width() / double(kDesignWidth);
         const double sy = height() / double(kDesignHeight);
-        DrawPicture(painter, kWatermarkPicture,
-                    QRect(qRound(40 * sx), qRound(450 * sy), qRound(240 * sx), qRound(159.6 * sy)));
+        PaintPicture(
+            painter, kWatermarkPicture,
+            QRect(qRound(40 * sx), qRound(450 * sy), qRound(240 * sx), qRound(159.6 * sy)));
     } else {
-        DrawPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
+        PaintPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
     }
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "taking/exam_ticket.h"
 
 class CADOConn;
@@ -74,7 +74,7 @@ private:
     // choice there, so that a crash loses nothing of it.
     void SaveProgress();
     void SaveAnswer(CADOConn& exam, int number);
-    void ClearSheet();
+    void DiscardExamQuestions();
     void GradeAndSubmit();
     void LeaveWithoutResult();
     void ShowPicture(const QVariant& picture);
@@ -92,7 +92,7 @@ private:
     int m_nCurrent = 0;  // the number on screen; 0 before the start
     QDateTime m_startedAt;
     bool m_bSubmitting = false;
-    SheetTicket m_sheet;  // the sheet's ticket as last written
+    ResumeTicket m_resumeTicket;  // the sheet's ticket as last written
     int m_nTicksSinceSave = 0;
     int m_nTickMs = 1000;
     QTimer m_clockTimer;                       // timer 1

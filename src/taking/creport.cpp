@@ -7,7 +7,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "look/navigation.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "ui_creport.h"
 
 namespace {
@@ -82,7 +82,7 @@ void CReport::OnExit() {
     // questions go with it.
     CADOConn exam;
     if (exam.Connect(kExamDb)) {
-        ClearExamSheet(exam);
+        ClearExamQuestions(exam);
     }
     OnExitProgram();
 }

@@ -118,5 +118,5 @@ void CSeeAchievement::closeEvent(QCloseEvent* event) {
 
 void CSeeAchievement::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
+    PaintPicture(painter, kWatermarkPicture, kQuestionWatermarkRect);
 }

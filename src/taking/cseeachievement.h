@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "taking/taking_screens.h"
 
 class CADOConn;

@@ -7,8 +7,8 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
-#include "records/exam_sheet.h"
 #include "records/paper_rows.h"
 
 namespace {
@@ -219,9 +219,9 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     if (!exam.Connect(kExamDb)) {
         return EnterResult::Failed;
     }
-    const SheetCheck left = CheckSheetFor(exam, entered.participantId, entered.examNo);
+    const QuestionsCheck left = CheckExamQuestionsFor(exam, entered.participantId, entered.examNo);
     switch (left.state) {
-        case SheetState::Theirs:
+        case QuestionsState::Theirs:
             entered.resumed = true;
             entered.drawnAt = left.ticket.drawnAt;
             entered.secondsUsed = left.ticket.secondsUsed;
@@ -231,22 +231,22 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
                 *ticket = entered;
             }
             return EnterResult::Resumed;
-        case SheetState::Tampered:
-            TamperStop(kExamSheetTamperedText, 4);
+        case QuestionsState::Tampered:
+            TamperStop(kExamQuestionsTamperedText, 4);
             return EnterResult::Stopped;
-        case SheetState::Failed:
+        case QuestionsState::Failed:
             return EnterResult::Failed;
-        case SheetState::Empty:
-        case SheetState::NotTheirs:  // emptied by the draw
+        case QuestionsState::Empty:
+        case QuestionsState::NotTheirs:  // emptied by the draw
             break;
     }
     entered.drawnAt = PaperTimeText(now);
-    const SheetTicket drawn{entered.participantId, entered.examNo, entered.drawnAt, 0, 0, {}};
-    const SheetDraw sheet = DrawExamSheet(bank, exam, paper.jobs, DrawPurpose::Exam,
-                                          [&drawn](CADOConn& conn, int questions) {
-                                              return WriteSheetTicket(conn, drawn, questions);
-                                          });
-    switch (sheet.result) {
+    const ResumeTicket resume{entered.participantId, entered.examNo, entered.drawnAt, 0, 0, {}};
+    const DrawOutcome drawn = DrawExamQuestions(
+        bank, exam, paper.jobs, DrawPurpose::Exam, [&resume](CADOConn& conn, int questions) {
+            return WriteResumeTicket(conn, resume, questions);
+        });
+    switch (drawn.result) {
         case DrawResult::Drawn:
             break;
         case DrawResult::Shortage:
@@ -256,7 +256,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
         case DrawResult::Malformed:
             return EnterResult::PaperMalformed;
     }
-    if (sheet.questions == 0) {
+    if (drawn.questions == 0) {
         return EnterResult::NothingDrawn;
     }
     if (ticket) {

@@ -35,7 +35,7 @@ inline const QString kResumeNoticeText =
 
 enum class EnterResult {
     Entered,         // the exam's question table is built; ticket filled
-    Resumed,         // his interrupted exam continues on the sheet left; ticket filled
+    Resumed,         // his interrupted exam continues on the questions left; ticket filled
     NoExams,         // ExamArrange is empty: nothing happens
     PaperMissing,    // "找不到本次考试的试卷！" was shown
     PaperMalformed,  // a rule string of the paper is not readable: said, nothing drawn
@@ -48,7 +48,7 @@ enum class EnterResult {
 // Entering an exam: reads the arrangement and the participant row (matched by
 // name, department, job and exam number) and checks that the exam is still
 // open at `now` and the row untaken, verifies every seal of the paper. When
-// the sheet in exam.mdb is his own, left by an exam that was cut off, and
+// the questions in exam.mdb are his own, left by an exam that was cut off, and
 // every seal of it holds, the exam continues on it (Resumed; a broken seal of
 // his own sheet is a tamper stop). Otherwise it empties interim and the
 // exam's question table, draws the questions and builds the exam's question

@@ -82,7 +82,7 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
 
     const Graded graded = GradeSheet(exam);
     if (graded.tampered) {
-        TamperStop(kExamSheetTamperedText, 4);
+        TamperStop(kExamQuestionsTamperedText, 4);
         outcome.stopped = true;
         return outcome;
     }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 
 // The section headings of the number grid, single choice first; an empty text
 // for a section without questions. A heading counts only the sections that are

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "look/look.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "records/vocabulary.h"
 
 namespace {

@@ -124,8 +124,8 @@ void TestLook::missingPictureDrawsNothing() {
     const QImage before = canvas;
     {
         QPainter painter(&canvas);
-        DrawPicture(painter, 999, QPoint(0, 0));
-        DrawPicture(painter, 999, QRect(0, 0, 50, 50));
+        PaintPicture(painter, 999, QPoint(0, 0));
+        PaintPicture(painter, 999, QRect(0, 0, 50, 50));
     }
     QCOMPARE(canvas, before);
 }

@@ -9,7 +9,7 @@
 #include "data/seals.h"
 #include "fixtures.h"
 #include "records/drawing.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 
@@ -177,15 +177,15 @@ void TestDrawing::sameConditionDrawsWithoutReplacement() {
     CADOConn questions;
     CADOConn exam;
     QVERIFY(questions.Connect(kQuestionsDb) && exam.Connect(kExamDb));
-    const SheetDraw sheet = DrawExamSheet(questions, exam, jobs);
+    const DrawOutcome outcome = DrawExamQuestions(questions, exam, jobs);
     if (drawn < 0) {
-        QCOMPARE(sheet.result, DrawResult::Shortage);
+        QCOMPARE(outcome.result, DrawResult::Shortage);
         QVERIFY(seam->ended);
         QCOMPARE(seam->LastText(), ShortageText(kSingleChoice));
         return;
     }
-    QCOMPARE(sheet.result, DrawResult::Drawn);
-    QCOMPARE(sheet.questions, drawn);
+    QCOMPARE(outcome.result, DrawResult::Drawn);
+    QCOMPARE(outcome.questions, drawn);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(distinct 题干) from question")),
              qint64(drawn));
 }

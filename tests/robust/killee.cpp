@@ -36,8 +36,8 @@
 #include "exams/exam_management.h"
 #include "exams/examinee_import.h"
 #include "exams/examinee_register.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
-#include "records/exam_sheet.h"
 #include "records/vocabulary.h"
 #include "sheet_mutator.h"
 #include "sheets.h"
@@ -151,7 +151,7 @@ int Entering(std::mt19937& random) {
         if (random() % 2 == 0) {
             CADOConn exam;
             if (exam.Connect(kExamDb)) {
-                ClearExamSheet(exam);
+                ClearExamQuestions(exam);
             }
         }
     }
@@ -175,8 +175,8 @@ void SitAndGrade(std::mt19937& random, const QString& name, const ExamTicket& ti
     const GradeOutcome outcome =
         GradeAndRecord(exam, ticket, static_cast<int>(random() % 1800), Now());
     Log(QStringLiteral("graded %1 %2").arg(name).arg(outcome.failed ? 0 : 1));
-    DropSheetTicket(exam);
-    ClearExamSheet(exam);
+    DropResumeTicket(exam);
+    ClearExamQuestions(exam);
 }
 
 int Grading(std::mt19937& random) {

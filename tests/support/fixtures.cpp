@@ -4,7 +4,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 
 namespace fixtures {
 

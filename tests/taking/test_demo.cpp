@@ -12,7 +12,7 @@
 #include "data/settings_file.h"
 #include "demo.h"
 #include "fixtures.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "taking/grading.h"

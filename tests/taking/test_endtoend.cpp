@@ -26,7 +26,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scoped_clock.h"
 #include "screen_driver.h"
 #include "screenshots.h"

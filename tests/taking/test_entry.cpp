@@ -6,8 +6,8 @@
 #include "data/seals.h"
 #include "fixtures.h"
 #include "records/drawing.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
-#include "records/exam_sheet.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "taking/grading.h"
@@ -239,7 +239,7 @@ void TestEntry::sameNameExamineesKeepTheirOwnRows() {
         const GradeOutcome outcome =
             GradeAndRecord(*fixtures::Open(kExamDb), ticket, 60, TestNow());
         QVERIFY(!outcome.failed && !outcome.stopped);
-        QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+        QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
         seen << who.department;
     }
     QVERIFY(!seam->ended);

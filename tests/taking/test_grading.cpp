@@ -5,7 +5,7 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "fixtures.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "taking/grading.h"
@@ -191,7 +191,7 @@ void TestGrading::countCodeFollowsTakenCount() {
         const ExamTicket ticket = TicketOf(names[i]);
         AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
         QVERIFY(!GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow()).failed);
-        QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+        QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
     }
     QCOMPARE(Read(kPersonnelDb, QStringLiteral("select 保存码 from ExamArrange"))
                  .GetString(QStringLiteral("保存码")),
@@ -364,7 +364,7 @@ void TestGrading::storedAnswers() {
     QCOMPARE(ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(0).right,
              answer == QLatin1String("BD"));
     QVERIFY(!ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(1).right);
-    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+    QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
     QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 0);
 }
 

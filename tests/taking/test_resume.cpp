@@ -13,7 +13,7 @@
 #include "data/seals.h"
 #include "fixtures.h"
 #include "kelvo_build_settings.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scoped_clock.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
@@ -140,7 +140,7 @@ void TestResume::ownSheetContinues() {
         auto exam = Open(kExamDb);
         QVERIFY(StoreAnswer(*exam, 1, QStringLiteral("C")));
         QVERIFY(StoreAnswer(*exam, 5, QStringLiteral("ABD")));
-        QVERIFY(WriteSheetTicket(
+        QVERIFY(WriteResumeTicket(
             *exam, {first.participantId, m_me.examNo, first.drawnAt, 754, 4, QStringLiteral("B")},
             6));
     }
@@ -225,7 +225,7 @@ void TestResume::otherSheetsAreHandledAsBefore() {
         QVERIFY(!(*m_seam)->ended);
     } else {
         QVERIFY((*m_seam)->ended);
-        QCOMPARE((*m_seam)->LastText(), kExamSheetTamperedText);
+        QCOMPARE((*m_seam)->LastText(), kExamQuestionsTamperedText);
         QCOMPARE(Sheet(), sheet);
     }
 }
@@ -245,7 +245,7 @@ void TestResume::screenGoesOnWhereItStood() {
     ExamTicket first;
     QCOMPARE(Enter(m_me, &first), EnterResult::Entered);
     QVERIFY(StoreAnswer(*Open(kExamDb), 1, QStringLiteral("C")));
-    QVERIFY(WriteSheetTicket(
+    QVERIFY(WriteResumeTicket(
         *Open(kExamDb),
         {first.participantId, m_me.examNo, first.drawnAt, 600, 6, QStringLiteral("ABD")}, 6));
     ExamTicket ticket;

@@ -11,7 +11,7 @@
 #include "fixtures.h"
 #include "look/look.h"
 #include "look/navigation.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/creport.h"

@@ -12,7 +12,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cseeachievement.h"

@@ -18,7 +18,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 #include "scoped_clock.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
@@ -301,7 +301,7 @@ void TestScreenTaking::gridHeadings() {
     QFETCH(int, multi);
     QFETCH(QStringList, headings);
 
-    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+    QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
     for (int i = 0; i < single; ++i) {
         AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2.0);
     }
@@ -747,7 +747,7 @@ void TestScreenTaking::reportValuesAtThePassMark() {
 void TestScreenTaking::pointsAddUpToThePassMark() {
     // Right answers of 0.7 and 0.1 points: their sum in binary falls just
     // short of 0.8, yet the report must agree with the recorded verdict.
-    QVERIFY(ClearExamSheet(*fixtures::Open(kExamDb)));
+    QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 0.7, QStringLiteral("A"));
     AddSheetQuestion(kSingleChoice, QStringLiteral("B"), 0.1, QStringLiteral("B"));
     Screen screen(Ticket(QStringLiteral("30"), QStringLiteral("0.8")));

@@ -69,12 +69,12 @@ void TestTampering::brokenSealStops_data() {
         << kPaperTamperedText << 6;
     QTest::newRow("grade: question seal (分值)")
         << int(Grade) << paper << kExamDb
-        << QStringLiteral("update question set 分值=分值+1 where 编号=3") << kExamSheetTamperedText
-        << 4;
+        << QStringLiteral("update question set 分值=分值+1 where 编号=3")
+        << kExamQuestionsTamperedText << 4;
     QTest::newRow("grade: question seal (编码号)")
         << int(Grade) << paper << kExamDb
         << QStringLiteral("update question set 编码号='1013572468' where 编号=6")
-        << kExamSheetTamperedText << 4;
+        << kExamQuestionsTamperedText << 4;
 }
 
 void TestTampering::brokenSealStops() {

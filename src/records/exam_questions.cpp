@@ -1,4 +1,4 @@
-#include "records/exam_sheet.h"
+#include "records/exam_questions.h"
 
 #include "data/adoconn.h"
 #include "data/seals.h"
@@ -88,13 +88,13 @@ std::optional<std::vector<ReviewMark>> ReviewMarks(CADOConn& exam) {
     return marks;
 }
 
-bool ClearExamSheet(CADOConn& exam) {
+bool ClearExamQuestions(CADOConn& exam) {
     CTransaction transaction(exam);
     return exam.Execute(QStringLiteral("delete from question")) &&
            exam.Execute(QStringLiteral("delete from ticket")) && transaction.Commit();
 }
 
-bool WriteSheetTicket(CADOConn& exam, const SheetTicket& ticket, int questionCount) {
+bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionCount) {
     CTransaction transaction(exam);
     exam.Execute(QStringLiteral("delete from ticket"));
     exam.Execute(QStringLiteral(
@@ -107,12 +107,12 @@ bool WriteSheetTicket(CADOConn& exam, const SheetTicket& ticket, int questionCou
     return transaction.Commit();
 }
 
-bool DropSheetTicket(CADOConn& exam) {
+bool DropResumeTicket(CADOConn& exam) {
     return exam.Execute(QStringLiteral("delete from ticket"));
 }
 
-SheetCheck CheckSheetFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
-    SheetCheck check;
+QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
+    QuestionsCheck check;
     CRecordset questions =
         exam.Query(QStringLiteral("select 编号, 分值, 编码号, 备注 from question order by rowid"));
     const CRecordset tickets = exam.Query(
@@ -123,23 +123,23 @@ SheetCheck CheckSheetFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
     }
     const int count = questions.GetRecordCount();
     if (count == 0) {
-        check.state = SheetState::Empty;
+        check.state = QuestionsState::Empty;
         return check;
     }
-    // A sheet without a ticket was left by an older program or a draw that
+    // Questions without a ticket was left by an older program or a draw that
     // never finished: nobody's exam continues on it.
     if (tickets.GetRecordCount() != 1 ||
         tickets.GetInt(QStringLiteral("参考ID")) != participantId ||
         tickets.GetInt(QStringLiteral("考试号")) != examNo) {
-        check.state = SheetState::NotTheirs;
+        check.state = QuestionsState::NotTheirs;
         return check;
     }
-    SheetTicket ticket;
+    ResumeTicket ticket;
     ticket.participantId = participantId;
     ticket.examNo = examNo;
     ticket.drawnAt = tickets.GetString(QStringLiteral("抽题时间"));
     ticket.secondsUsed = static_cast<int>(tickets.GetInt(QStringLiteral("已用秒数")));
-    check.state = SheetState::Tampered;
+    check.state = QuestionsState::Tampered;
     if (TicketSeal(participantId, examNo, ticket.drawnAt, ticket.secondsUsed, count) !=
             tickets.GetString(QStringLiteral("备注")) ||
         ticket.secondsUsed < 0) {
@@ -165,7 +165,7 @@ SheetCheck CheckSheetFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
         ticket.pending.clear();
     }
     check.ticket = ticket;
-    check.state = SheetState::Theirs;
+    check.state = QuestionsState::Theirs;
     return check;
 }
 

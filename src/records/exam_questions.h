@@ -49,45 +49,45 @@ struct ReviewMark {
 // grading.
 std::optional<std::vector<ReviewMark>> ReviewMarks(CADOConn& exam);
 
-// "delete from question" on exam.mdb; the sheet's ticket goes with it.
-bool ClearExamSheet(CADOConn& exam);
+// "delete from question" on exam.mdb; the resume ticket goes with it.
+bool ClearExamQuestions(CADOConn& exam);
 
-// ---- The ticket of the sheet: an interrupted exam continues ----
+// ---- The resume ticket: an interrupted exam continues ----
 
-// Whose sheet the question table is and how far the exam on it has come. It
+// Whose questions the question table holds and how far the exam on it has come. It
 // is written with the draw and kept up to date while the exam runs, so that
 // an exam cut off by a crash or a power loss continues for the same examinee
 // with the same questions, his answers and the time he had left.
-struct SheetTicket {
+struct ResumeTicket {
     qint64 participantId = 0;  // ID of the examinee's JoinExam row
     qint64 examNo = 0;         // 考试号
-    QString drawnAt;           // when the sheet was drawn, PaperTimeText
+    QString drawnAt;           // when the questions were drawn, PaperTimeText
     int secondsUsed = 0;
     int current = 0;  // the question on screen; 0 while the rules are shown
     QString pending;  // the answer chosen on screen for it, not stored yet
 };
 
 // Replaces the ticket, sealed over its own values and the number of
-// questions of the sheet (one transaction, or part of the caller's).
-bool WriteSheetTicket(CADOConn& exam, const SheetTicket& ticket, int questionCount);
+// questions drawn (one transaction, or part of the caller's).
+bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionCount);
 
 // Removes the ticket once the exam's result is recorded.
-bool DropSheetTicket(CADOConn& exam);
+bool DropResumeTicket(CADOConn& exam);
 
-enum class SheetState {
-    Empty,      // no question on the sheet
-    NotTheirs,  // a sheet of someone else, of another exam, or without ticket
-    Theirs,     // his own sheet, every seal holding: it continues
-    Tampered,   // his own sheet, with a broken ticket or question seal
+enum class QuestionsState {
+    Empty,      // no question drawn
+    NotTheirs,  // questions of someone else, of another exam, or without ticket
+    Theirs,     // his own questions, every seal holding: it continues
+    Tampered,   // his own questions, with a broken ticket or question seal
     Failed,     // exam.mdb cannot be read
 };
-struct SheetCheck {
-    SheetState state = SheetState::Failed;
-    SheetTicket ticket;  // filled for Theirs
+struct QuestionsCheck {
+    QuestionsState state = QuestionsState::Failed;
+    ResumeTicket ticket;  // filled for Theirs
 };
-// What the sheet in exam.mdb is to the examinee whose participant row and
+// What the questions in exam.mdb are to the examinee whose participant row and
 // exam are given.
-SheetCheck CheckSheetFor(CADOConn& exam, qint64 participantId, qint64 examNo);
+QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint64 examNo);
 
 // The letters of the ticked multiple-choice boxes in the order A … D, or empty
 // when fewer than two are ticked (such an answer is not stored).
