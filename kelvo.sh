@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prepares and starts Kelvo, or builds and runs every test.
 #   ./kelvo.sh start   install what is missing, build, prepare ./kelvo-work (with demo content), start Kelvo
-#   ./kelvo.sh test    install what is missing, build with sanitizers, run every test
+#   ./kelvo.sh test    install what is missing, build with sanitizers, run every test,
+#                      then build, check, install and remove the Debian package
+#   ./kelvo.sh package install what is missing, build the Debian package build-package/kelvo_*.deb
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,10 +18,13 @@ packages=(
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
 )
+# What building and checking the Debian package needs beyond the build.
+package_tools=(dpkg-dev file lintian desktop-file-utils appstream xdotool)
 
 install_missing_packages() {
     local missing=()
-    for p in "${packages[@]}"; do
+    local wanted=("${packages[@]}" "$@")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -61,14 +66,35 @@ start() {
 }
 
 run_tests() {
-    install_missing_packages
+    install_missing_packages "${package_tools[@]}"
     cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON
     cmake --build "$here/build-test" -j "$jobs"
     ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
+    build_package
+    "$here/packaging/check_package.sh" "$(package_file)"
+}
+
+build_package() {
+    install_missing_packages "${package_tools[@]}"
+    # Debian's hardening flags, as a package built by dpkg-buildpackage gets them.
+    local flags="hardening=+all"
+    CXXFLAGS="$(DEB_BUILD_MAINT_OPTIONS=$flags dpkg-buildflags --get CXXFLAGS) $(DEB_BUILD_MAINT_OPTIONS=$flags dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(DEB_BUILD_MAINT_OPTIONS=$flags dpkg-buildflags --get LDFLAGS)" \
+        cmake -S "$here" -B "$here/build-package" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX=/usr -DKELVO_BUILD_TESTS=OFF -DKELVO_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$here/build-package" -j "$jobs"
+    rm -f "$here"/build-package/kelvo_*.deb
+    (cd "$here/build-package" && cpack -G DEB >/dev/null)
+    echo "Package: $(package_file)"
+}
+
+package_file() {
+    ls "$here"/build-package/kelvo_*.deb
 }
 
 case "${1:-}" in
     start) start ;;
     test) run_tests ;;
-    *) echo "usage: $0 start|test" >&2; exit 2 ;;
+    package) build_package ;;
+    *) echo "usage: $0 start|test|package" >&2; exit 2 ;;
 esac

@@ -11,6 +11,8 @@
 #include "app_screens.h"
 #include "data/gbk.h"
 #include "data/message_seam.h"
+#include "data_folder.h"
+#include "installation.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/widget_seam.h"
@@ -46,7 +48,8 @@ QString CKelvoApp::LockFilePath() {
     return QDir::current().absoluteFilePath(QStringLiteral("kelvo.lock"));
 }
 
-CKelvoApp::CKelvoApp() : m_lock(LockFilePath()) {
+CKelvoApp::CKelvoApp(bool setUpWhenEmpty)
+    : m_lock(LockFilePath()), m_setUpWhenEmpty(setUpWhenEmpty) {
     // Only a dead holder makes the lock stale (QLockFile checks the process);
     // a long run must never look stale by age.
     m_lock.setStaleLockTime(0);
@@ -113,6 +116,23 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
     return Lock::Refused;
 }
 
+bool CKelvoApp::SetUpDataFolder() {
+    const QString folder = QDir::currentPath();
+    const bool unfinished = QFileInfo::exists(QDir(folder).filePath(kSetupBuildFolder));
+    // An unfinished set-up (cut off at the first start) is finished.
+    if (!unfinished && HoldsInstallationPart(folder)) {
+        return true;
+    }
+    QString error;
+    if (CreateInstallation(folder, &error).isEmpty()) {
+        SayStartProblem(
+            QStringLiteral("无法在%1建立Kelvo数据文件夹：%2").arg(Native(folder), error));
+        return false;
+    }
+    Seam().Notice(NewInstallationText(folder), kNoticeTitle);
+    return true;
+}
+
 int CKelvoApp::Run() {
     InstallMessageSeam(std::make_unique<WidgetSeam>([this] { m_lock.unlock(); }));
     QString problem;
@@ -132,6 +152,9 @@ int CKelvoApp::Run() {
     const QString encodingProblem = TextEncodingProblem();
     if (!encodingProblem.isEmpty()) {
         SayStartProblem(encodingProblem);
+        return 1;
+    }
+    if (m_setUpWhenEmpty && !SetUpDataFolder()) {
         return 1;
     }
     QStringList missing = MissingInstallationParts(QDir::currentPath());

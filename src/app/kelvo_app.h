@@ -7,7 +7,9 @@
 // the login screen.
 class CKelvoApp {
 public:
-    CKelvoApp();
+    // setUpWhenEmpty: a data folder of the user's that holds no installation
+    // yet is set up, and the user told where it is.
+    explicit CKelvoApp(bool setUpWhenEmpty = false);
     ~CKelvoApp();
     CKelvoApp(const CKelvoApp&) = delete;
     CKelvoApp& operator=(const CKelvoApp&) = delete;
@@ -28,6 +30,10 @@ private:
     // Says a problem that keeps the program from starting, in a box and on
     // the standard error stream (for a start from a terminal).
     static void SayStartProblem(const QString& text);
+    // Makes the installation of a new data folder; false when it was said
+    // that it cannot be made.
+    bool SetUpDataFolder();
 
     QLockFile m_lock;
+    bool m_setUpWhenEmpty = false;
 };

@@ -17,6 +17,7 @@ namespace {
 void PrintHelp() {
     std::printf(
         "Usage: kelvo-setup DIR [--demo]\n"
+        "       kelvo-setup --version | --help\n"
         "\n"
         "Creates a new Kelvo installation in DIR (made if needed):\n"
         "  personnel.mdb, questions.mdb, exam.mdb  encrypted databases with every table;\n"
@@ -52,6 +53,10 @@ int main(int argc, char* argv[]) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
     QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.contains(QStringLiteral("--version"))) {
+        std::printf("kelvo-setup %s\n", KELVO_VERSION);
+        return 0;
+    }
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) ||
         args.contains(QStringLiteral("-h"))) {
         PrintHelp();
