@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/sheet_cells.h"
 #include "data/sheet_reader.h"
 #include "sheets.h"
 
