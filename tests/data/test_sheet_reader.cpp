@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private slots:
     void numberText();
     void importFileNames_data();
     void importFileNames();
+    void helperIsFound();
 };
 
 void TestSheetReader::readsEveryFormatAlike_data() {
@@ -290,6 +292,14 @@ void TestSheetReader::importFileNames() {
     QFETCH(QString, path);
     QFETCH(bool, accepted);
     QCOMPARE(IsImportFileName(path, QStringLiteral("questions")), accepted);
+}
+
+void TestSheetReader::helperIsFound() {
+    // This test program does not sit beside the helper: the build's path is
+    // taken, and the test target depends on it being built.
+    const QFileInfo helper(SheetHelperPath());
+    QVERIFY2(helper.isExecutable(), qPrintable(helper.filePath()));
+    QCOMPARE(helper.fileName(), QStringLiteral("kelvo-sheet-reader"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetReader)
