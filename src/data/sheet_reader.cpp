@@ -33,10 +33,8 @@ QString ReasonText(SheetError error, const QString& sheetName) {
             return QStringLiteral("文件设有打开密码，请取消密码后再导入。");
         case SheetError::NoSheet:
             return QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName);
-        case SheetError::InlineText:
-            return QStringLiteral(
-                "工作簿中的文字以内联方式保存，无法读取；请用Excel、WPS或LibreOffice打开后另存一次"
-                "再导入。");
+        case SheetError::TextTooLong:
+            return QStringLiteral("工作簿中有单元格的文字超过%1个字符。").arg(kMaxCellChars);
         case SheetError::NoReader:
             return QStringLiteral("找不到读取工作簿的程序%1。").arg(QLatin1String(kHelperName));
         case SheetError::None:
@@ -217,9 +215,10 @@ private:
     qint64 m_pos = 0;
 };
 
-// Runs the helper and reads its answer into `table`.
+// Runs the helper and reads its answer into `table`; `peakKiB` is told the
+// helper's peak memory.
 SheetError ReadThroughHelper(const QString& path, const QString& sheetName, SheetTable* table,
-                             const SheetProgress& progress) {
+                             const SheetProgress& progress, qint64* peakKiB) {
     const QString helper = SheetHelperPath();
     if (!QFileInfo(helper).isExecutable()) {
         return SheetError::NoReader;
@@ -248,12 +247,13 @@ SheetError ReadThroughHelper(const QString& path, const QString& sheetName, Shee
                 break;
             }
         } else if (tag == kSheetTag && stream.Number(&a) && stream.Number(&b)) {
-            continue;
+            table->hidden = (a & kHiddenSheet) != 0;
         } else if (tag == kRowTag && stream.Row(&builder)) {
             continue;
         } else if (tag == kEndTag && stream.Number(&a) && stream.Number(&b) && a >= 0 &&
                    a < static_cast<qint32>(SheetError::Cancelled)) {
             result = static_cast<SheetError>(a);
+            *peakKiB = b;
             break;
         } else {
             break;  // a stream cut short: the helper died on the file
@@ -315,14 +315,19 @@ SheetReadResult ReadSheet(const QString& path, const QString& sheetName, SheetTa
     // (.xlsx, .ods); the helper tells them apart further.
     static const QByteArray compoundMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     SheetError error = SheetError::NotWorkbook;
+    qint64 peakKiB = 0;
     if (head == compoundMagic || head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
-        error = ReadThroughHelper(path, sheetName, table, progress);
+        error = ReadThroughHelper(path, sheetName, table, progress, &peakKiB);
     }
     if (error != SheetError::None) {
         *table = SheetTable();
-        return Failure(error, path, sheetName);
+        SheetReadResult result = Failure(error, path, sheetName);
+        result.helperPeakKiB = peakKiB;
+        return result;
     }
-    return {};
+    SheetReadResult result;
+    result.helperPeakKiB = peakKiB;
+    return result;
 }
 
 bool IsImportFileName(const QString& path, const QString& baseName) {

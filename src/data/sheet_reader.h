@@ -13,6 +13,8 @@
 struct SheetTable {
     QStringList header;
     std::vector<QStringList> rows;
+    // The sheet is hidden in its workbook (it is read all the same).
+    bool hidden = false;
 
     // Position of the column whose header text is exactly `name`, or -1.
     int ColumnIndex(const QString& name) const { return header.indexOf(name); }
@@ -23,6 +25,8 @@ struct SheetReadResult {
     // For the user: names the file and the reason. Empty on success and on
     // cancellation.
     QString message;
+    // The most memory the helper held while it read, for the benchmarks.
+    qint64 helperPeakKiB = 0;
     bool Ok() const { return error == SheetError::None; }
 };
 

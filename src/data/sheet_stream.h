@@ -18,7 +18,7 @@ enum class SheetError {
     Damaged,      // a workbook that is truncated or broken inside
     Encrypted,    // protected by an opening password
     NoSheet,      // no worksheet of the wanted name
-    InlineText,   // an .xlsx whose texts are stored in the cells, not shared
+    TextTooLong,  // a cell holds more text than a spreadsheet cell may
     NoReader,     // the helper that parses workbooks is missing
     Cancelled,    // the progress callback asked to stop; always last
 };

@@ -211,6 +211,22 @@ void TestSheetImport::importsOrRefusesEachWorkbook_data() {
         << kReading + "文件不是Excel或OpenDocument工作簿。" << bank;
     QTest::newRow("questions: empty file")
         << q << "broken_empty.xls" << Status::Refused << kReading + "文件是空的。" << bank;
+    QTest::newRow("questions: hidden Sheet1")
+        << q << "q_hidden.xlsx" << Status::Imported
+        << Counts(1, 0) + QStringLiteral("\n工作表“Sheet1”在工作簿中是隐藏的，其数据已照常导入。")
+        << BankWith({"隐藏的表中的题目"});
+    QTest::newRow("questions: formulas' results")
+        << q << "lo_formulas.xls" << Status::Imported << Counts(1, 0) << BankWith({"第2题"});
+    QTest::newRow("questions: dates")
+        << q << "lo_dates.ods" << Status::Imported << Counts(1, 0) << BankWith({"何时开始？"});
+    QTest::newRow("questions: the longest stem") << q << "lo_long_text.xls" << Status::Imported
+                                                 << Counts(1, 0) << BankWith({LongText(32767, 1)});
+    QTest::newRow("questions: a text too long")
+        << q << "broken_text_too_long.xlsx" << Status::Refused
+        << kReading + "工作簿中有单元格的文字超过32767个字符。" << bank;
+    QTest::newRow("questions: password")
+        << q << "lo_password.xls" << Status::Refused
+        << kReading + "文件设有打开密码，请取消密码后再导入。" << bank;
     QTest::newRow("questions: encrypted")
         << q << "broken_encrypted.xlsx" << Status::Refused
         << kReading + "文件设有打开密码，请取消密码后再导入。" << bank;
@@ -230,6 +246,9 @@ void TestSheetImport::importsOrRefusesEachWorkbook_data() {
     QTest::newRow("examinees: numbers as text")
         << e << "e_mixed.xls" << Status::Imported << Counts(2, 0)
         << QStringList{"1 张三 生产部 操作工", "2 2024 101 班长", "3 赵六 质检部 3"};
+    QTest::newRow("examinees: a long name")
+        << e << "e_long_name.xls" << Status::Imported << Counts(1, 0)
+        << QStringList{"1 张三 生产部 操作工", "2 " + LongText(10000, 3) + " 生产部 操作工"};
     QTest::newRow("examinees: 名字 for 姓名")
         << e << "e_name_header.xls" << Status::Refused << kNotTemplate << registered;
     QTest::newRow("examinees: question sheet")

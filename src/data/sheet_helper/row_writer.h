@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "data/sheet_stream.h"
 
@@ -45,6 +48,46 @@ private:
     int m_width = -1;
     // Short texts a sheet repeats (subjects, types, levels) go over once.
     std::unordered_map<std::string, qint32> m_shared;
+};
+
+// The cells of the current row, kept until a later row starts.
+class RowCells {
+public:
+    explicit RowCells(RowWriter& writer) : m_writer(writer) {}
+
+    int Row() const { return m_row; }
+    // False when the cell lies in a row already written.
+    bool Start(int row) {
+        if (row < m_row) {
+            return false;
+        }
+        if (row > m_row) {
+            Flush();
+            m_row = row;
+        }
+        return true;
+    }
+    void Set(int column, std::string text) {
+        auto it = std::lower_bound(m_cells.begin(), m_cells.end(), column,
+                                   [](const auto& cell, int c) { return cell.first < c; });
+        if (it != m_cells.end() && it->first == column) {
+            it->second = std::move(text);
+        } else {
+            m_cells.insert(it, {column, std::move(text)});
+        }
+    }
+    void Flush() {
+        for (const auto& [column, text] : m_cells) {
+            m_writer.Cell(column, text);
+        }
+        m_writer.EndRow();
+        m_cells.clear();
+    }
+
+private:
+    RowWriter& m_writer;
+    int m_row = -1;
+    std::vector<std::pair<int, std::string>> m_cells;
 };
 
 // Picks the sheet: its exact name first, then the name in any letter case (as
