@@ -239,8 +239,13 @@ int main(int argc, char** argv) {
     std::vector<Line> lines;
     for (const char* suffix : {".xls", ".xlsx"}) {
         const bool xls = qstrcmp(suffix, ".xls") == 0;
+        int measured = -1;
         for (int size : sizes) {
             const int rows = xls ? std::min(size, 65535) : size;
+            if (rows == measured) {
+                continue;  // an .xls holds no more
+            }
+            measured = rows;
             // The largest sizes take long; their spread is small beside them.
             const int runs = rows >= 1000000 ? 1 : rows >= 100000 ? 3 : 5;
             const Figures f = Measure(Workbook(rows, suffix), xls, runs);

@@ -60,16 +60,17 @@ struct Broken {
     SheetError error;
 };
 
-// The records of the stream one after another, with one record of look-ahead.
+// The records of the stream one after another, with one record of look-ahead,
+// read from the file a stretch at a time.
 class Records {
 public:
-    explicit Records(CompoundFile::Stream& stream) : m_stream(stream) {}
+    explicit Records(CompoundFile::Stream& stream) : m_stream(stream), m_buffer(kBufferBytes) {}
 
     void Seek(qint64 position) {
         m_stream.Seek(position);
+        m_begin = m_end = 0;
         m_pushedBack = false;
     }
-    qint64 Position() const { return m_stream.Position(); }
     qint64 Size() const { return m_stream.Size(); }
 
     // The next record; false at the end of the stream.
@@ -81,17 +82,16 @@ public:
             return true;
         }
         char head[4];
-        qint64 got = 0;
-        if (!m_stream.Read(head, 4, &got)) {
-            throw Broken{SheetError::Damaged};
+        const size_t got = Take(head, 4);
+        if (got == 0) {
+            return false;
         }
         if (got < 4) {
-            return false;
+            throw Broken{SheetError::Damaged};
         }
         *type = U16(head);
         data->resize(U16(head + 2));
-        if (!m_stream.Read(data->data(), static_cast<qint64>(data->size()), &got) ||
-            got != static_cast<qint64>(data->size())) {
+        if (Take(data->data(), data->size()) != data->size()) {
             throw Broken{SheetError::Damaged};
         }
         return true;
@@ -103,7 +103,35 @@ public:
     }
 
 private:
+    static constexpr size_t kBufferBytes = 256 * 1024;
+
+    // Up to `size` bytes; fewer only at the end of the stream.
+    size_t Take(char* out, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            if (m_begin == m_end) {
+                qint64 got = 0;
+                if (!m_stream.Read(m_buffer.data(), static_cast<qint64>(m_buffer.size()), &got)) {
+                    throw Broken{SheetError::Damaged};
+                }
+                if (got == 0) {
+                    break;
+                }
+                m_begin = 0;
+                m_end = static_cast<size_t>(got);
+            }
+            const size_t take = std::min(size - done, m_end - m_begin);
+            std::memcpy(out + done, m_buffer.data() + m_begin, take);
+            m_begin += take;
+            done += take;
+        }
+        return done;
+    }
+
     CompoundFile::Stream& m_stream;
+    std::vector<char> m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
     bool m_pushedBack = false;
     quint16 m_type = 0;
     std::vector<char> m_data;
