@@ -14,7 +14,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlcipher-dev libssl-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
-    liborcus-dev libixion-dev libboost-dev libxlsxwriter-dev
+    libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
 )

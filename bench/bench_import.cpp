@@ -1,25 +1,29 @@
-// Importing questions from .xls and .xlsx: Kelvo's whole import (read, append
-// in one transaction, duplicate removal, renumbering) beside the physical
-// limit, the library's own parse of the same file plus the raw engine's
-// insert of the same rows in one transaction. Beside them, the duplicate
-// removal alone: work the import must do that the limit leaves out.
+// Importing questions from .xls and .xlsx: Kelvo's whole import (the helper
+// parses, the program appends in one transaction, removes duplicates and
+// renumbers) beside the physical limit: the bare parse of the same file plus
+// the raw engine's insert of the same rows in one transaction. The bare parse
+// of an .xls is FreeXL reading every cell; of an .xlsx, inflating the sheet
+// and its shared strings and running the XML tokenizer over them, the least
+// any reader must do. Beside them, the duplicate removal alone (work the
+// import must do that the limit leaves out) and the helper's peak memory,
+// which should stay flat as the rows grow.
 //
-//   bench_import [SIZE...]   default 1000 10000 100000 (.xls stops at 65,535
-//                            rows, the format's limit, and uses 65,000)
+//   bench_import [SIZE...]   default 1000 10000 100000; 1000000 is the
+//                            largest sheet that is measured (.xls stops at
+//                            65,535 rows after the header: with it, the
+//                            65,536 rows the format holds)
 // The workbooks are made once by tests/support/sheets/make_sheets.py
-// (Debian's python3 with python3-xlwt and python3-xlsxwriter) into
-// $TMPDIR/kelvo-bench-sheets.
+// (Debian's python3 with python3-xlwt, python3-xlsxwriter and python3-odf)
+// into $TMPDIR/kelvo-bench-sheets.
 
 #include <freexl.h>
+#include <zip.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <ixion/model_context.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
+#include <QXmlStreamReader>
 
 #include "bank/question_import.h"
 #include "bench_support.h"
@@ -77,24 +81,51 @@ void ParseXls(const QString& path) {
     }
 }
 
+// Inflates one part of the archive and tokenizes its XML.
+qint64 TokenizePart(zip_t* archive, const char* name) {
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (!file) {
+        std::exit(1);
+    }
+    QXmlStreamReader xml;
+    std::vector<char> chunk(64 * 1024);
+    qint64 tokens = 0;
+    zip_int64_t got;
+    while ((got = zip_fread(file, chunk.data(), chunk.size())) > 0) {
+        xml.addData(QByteArray(chunk.data(), static_cast<int>(got)));
+        while (xml.readNext() != QXmlStreamReader::Invalid) {
+            ++tokens;
+        }
+    }
+    zip_fclose(file);
+    return tokens;
+}
+
 void ParseXlsx(const QString& path) {
-    namespace ss = orcus::spreadsheet;
-    ss::document document(ss::range_size_t{1048576, 16384});
-    ss::import_factory factory(document);
-    orcus::orcus_xlsx filter(&factory);
-    filter.read_file(path.toStdString());
-    if (!document.get_model_context().get_data_range(0).valid()) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        std::exit(1);
+    }
+    const qint64 tokens = TokenizePart(archive, "xl/sharedStrings.xml") +
+                          TokenizePart(archive, "xl/worksheets/sheet1.xml");
+    zip_discard(archive);
+    if (tokens == 0) {
         std::exit(1);
     }
 }
 
-// The rows the import writes, as the raw insert gets them.
-std::vector<QStringList> SheetRows(const QString& path) {
+// The rows the import writes, as the raw insert gets them; `peakKiB` is told
+// the helper's peak memory while it read them.
+std::vector<QStringList> SheetRows(const QString& path, qint64* peakKiB) {
     SheetTable table;
-    if (!ReadSheet(path, QStringLiteral("Sheet1"), &table).Ok()) {
+    const SheetReadResult read = ReadSheet(path, QStringLiteral("Sheet1"), &table);
+    if (!read.Ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.message));
         std::exit(1);
     }
-    return table.rows;
+    *peakKiB = read.helperPeakKiB;
+    return std::move(table.rows);
 }
 
 void RawInsert(const std::vector<QStringList>& rows) {
@@ -138,10 +169,12 @@ struct Figures {
     double parse;
     double insert;
     double duplicates;
+    qint64 helperPeakKiB;
 };
 
 Figures Measure(const QString& path, bool xls, int runs) {
-    const std::vector<QStringList> rows = SheetRows(path);
+    qint64 peakKiB = 0;
+    const std::vector<QStringList> rows = SheetRows(path, &peakKiB);
     const auto emptyBank = [] {
         QFile::remove(kQuestionsDb);
         QFile::copy(kEmptyBank, kQuestionsDb);
@@ -178,7 +211,7 @@ Figures Measure(const QString& path, bool xls, int runs) {
             timeKelvo();
         }
     }
-    return {Median(kelvo), Median(parse), Median(insert), Median(duplicates)};
+    return {Median(kelvo), Median(parse), Median(insert), Median(duplicates), peakKiB};
 }
 
 }  // namespace
@@ -196,23 +229,45 @@ int main(int argc, char** argv) {
     QFile::remove(kEmptyBank);
     QFile::copy(kQuestionsDb, kEmptyBank);
     std::printf(
-        "Question import into an empty bank: Kelvo against the library's parse plus the "
-        "raw insert in one transaction (medians)\n");
-    std::printf("%-7s %8s %12s %12s %12s %12s %7s %12s\n", "format", "rows", "Kelvo", "parse",
-                "insert", "limit", "ratio", "duplicates");
+        "Question import into an empty bank: Kelvo against the bare parse plus the raw insert "
+        "in one transaction (medians)\n");
+    struct Line {
+        const char* format;
+        int rows;
+        Figures figures;
+    };
+    std::vector<Line> lines;
     for (const char* suffix : {".xls", ".xlsx"}) {
         const bool xls = qstrcmp(suffix, ".xls") == 0;
+        int measured = -1;
         for (int size : sizes) {
-            const int rows = xls ? std::min(size, 65000) : size;
-            const Figures f = Measure(Workbook(rows, suffix), xls, 5);
+            const int rows = xls ? std::min(size, 65535) : size;
+            if (rows == measured) {
+                continue;  // an .xls holds no more
+            }
+            measured = rows;
+            // The largest sizes take long; their spread is small beside them.
+            const int runs = rows >= 1000000 ? 1 : rows >= 100000 ? 3 : 5;
+            const Figures f = Measure(Workbook(rows, suffix), xls, runs);
             const double limit = f.parse + f.insert;
-            std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx %9.1f ms\n", suffix,
-                        rows, f.kelvo, f.parse, f.insert, limit, f.kelvo / limit, f.duplicates);
+            std::printf("import%s %d kelvo=%.1f limit=%.1f ratio=%.2f helper_peak_mb=%.1f\n",
+                        suffix, rows, f.kelvo, limit, f.kelvo / limit, f.helperPeakKiB / 1024.0);
             std::fflush(stdout);
+            lines.push_back({suffix, rows, f});
         }
+    }
+    std::printf("\n%-7s %8s %12s %12s %12s %12s %7s %12s %12s\n", "format", "rows", "Kelvo",
+                "parse", "insert", "limit", "ratio", "duplicates", "helper peak");
+    for (const Line& line : lines) {
+        const Figures& f = line.figures;
+        const double limit = f.parse + f.insert;
+        std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx %9.1f ms %9.1f MB\n",
+                    line.format, line.rows, f.kelvo, f.parse, f.insert, limit, f.kelvo / limit,
+                    f.duplicates, f.helperPeakKiB / 1024.0);
     }
     std::printf(
         "duplicates: the duplicate removal over the bank, which the import must run and the "
-        "limit does not, timed alone on the raw engine\n");
+        "limit does not, timed alone on the raw engine; helper peak: the most memory the "
+        "workbook helper held while it read the sheet\n");
     return 0;
 }

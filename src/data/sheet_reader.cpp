@@ -1,34 +1,19 @@
 #include "sheet_reader.h"
 
-#include "sheet_table_builder.h"
-#include "xls_reader.h"
-
-using namespace sheet_detail;
-
-#include <zip.h>
-
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
-#include <exception>
-#include <ixion/cell.hpp>
-#include <ixion/formula_result.hpp>
-#include <ixion/model_context.hpp>
-#include <ixion/model_iterator.hpp>
-#include <memory>
-#include <orcus/format_detection.hpp>
-#include <orcus/orcus_ods.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
-#include <string_view>
+#include <QProcess>
+#include <algorithm>
 
 namespace {
 
-// An import workbook of a few hundred thousand rows stays far below these.
+using namespace sheet_stream;
+
+// An import workbook of a few hundred thousand rows stays far below this.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
-constexpr quint64 kMaxUnpackedBytes = 1024ULL * 1024 * 1024;
 
 QString ReasonText(SheetError error, const QString& sheetName) {
     switch (error) {
@@ -48,12 +33,10 @@ QString ReasonText(SheetError error, const QString& sheetName) {
             return QStringLiteral("文件设有打开密码，请取消密码后再导入。");
         case SheetError::NoSheet:
             return QStringLiteral("工作簿中没有名为“%1”的工作表。").arg(sheetName);
-        case SheetError::InlineText:
-            return QStringLiteral(
-                "工作簿中的文字以内联方式保存，无法读取；请用Excel、WPS或LibreOffice打开后另存一次"
-                "再导入。");
+        case SheetError::TextTooLong:
+            return QStringLiteral("工作簿中有单元格的文字超过%1个字符。").arg(kMaxCellChars);
         case SheetError::NoReader:
-            return QStringLiteral("找不到读取工作簿的程序kelvo-xls-reader。");
+            return QStringLiteral("找不到读取工作簿的程序%1。").arg(QLatin1String(kHelperName));
         case SheetError::None:
         case SheetError::Cancelled:
             break;
@@ -71,265 +54,242 @@ SheetReadResult Failure(SheetError error, const QString& path, const QString& sh
     return result;
 }
 
-// ---- Zip containers (.xlsx, .ods): checked with libzip before parsing ----
-
-// Opens the archive from memory, with its consistency checks, and inflates
-// every member once so that a wrong checksum or a lying size shows here
-// rather than inside the parser.
-SheetError CheckZip(const QByteArray& bytes) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
-        return SheetError::Damaged;
-    }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
-        return SheetError::Damaged;
-    }
-    std::unique_ptr<zip_t, decltype(&zip_discard)> owner(archive, &zip_discard);
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count <= 0) {
-        return SheetError::NotWorkbook;
-    }
-    quint64 unpacked = 0;
-    std::vector<char> buffer(64 * 1024);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) {
-            return SheetError::Damaged;
-        }
-        if ((stat.valid & ZIP_STAT_SIZE) != 0) {
-            unpacked += stat.size;
-            if (unpacked > kMaxUnpackedBytes) {
-                return SheetError::TooLarge;
-            }
-        }
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file) {
-            const int code = zip_error_code_zip(zip_get_error(archive));
-            return code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD ? SheetError::Encrypted
-                                                                         : SheetError::Damaged;
-        }
-        // orcus drops cells whose text is stored inline (as some exporters
-        // write them); such a sheet would read as empty, so refuse it plainly.
-        const bool worksheet = QByteArray(stat.name).startsWith("xl/worksheets/");
-        static const QByteArray kInline("t=\"inlineStr\"");
-        QByteArray tail;
-        bool inlineText = false;
-        zip_int64_t got;
-        zip_uint64_t read = 0;
-        while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0) {
-            read += static_cast<zip_uint64_t>(got);
-            if (read > kMaxUnpackedBytes) {
-                break;
-            }
-            if (worksheet && !inlineText) {
-                tail.append(buffer.data(), static_cast<int>(got));
-                inlineText = tail.contains(kInline);
-                tail = tail.right(kInline.size());
-            }
-        }
-        zip_fclose(file);
-        if (got < 0 || read > kMaxUnpackedBytes ||
-            ((stat.valid & ZIP_STAT_SIZE) != 0 && read != stat.size)) {
-            return read > kMaxUnpackedBytes ? SheetError::TooLarge : SheetError::Damaged;
-        }
-        if (inlineText) {
-            return SheetError::InlineText;
-        }
-    }
-    return SheetError::None;
+bool ReportProgress(const SheetProgress& progress, int done, int total) {
+    return !progress || progress(done, total);
 }
 
-// The texts of the workbook's string pool, each decoded once: a sheet repeats
-// its few subjects, types and levels thousands of times, and the rows then
-// share one copy of each.
-class PoolTexts {
+// Turns the rows of a sheet into a SheetTable: the first row with any text is
+// the header, cells past the header's columns are dropped.
+class TableBuilder {
 public:
-    explicit PoolTexts(const ixion::model_context& context)
-        : m_context(context), m_texts(context.get_string_count()), m_known(m_texts.size()) {}
+    explicit TableBuilder(SheetTable* table) : m_table(table) {}
 
-    QString Get(ixion::string_id_t id) {
-        if (id < m_texts.size() && m_known[id]) {
-            return m_texts[id];
+    void BeginRow() { m_row.clear(); }
+    // Only columns before the header's width are kept once the header exists.
+    bool WantsColumn(int column) const { return m_width < 0 || column < m_width; }
+    void SetCell(int column, QString text) {
+        if (text.isEmpty() || !WantsColumn(column)) {
+            return;
         }
-        const std::string* text = m_context.get_string(id);
-        QString decoded =
-            text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))
-                 : QString();
-        if (id < m_texts.size()) {
-            m_texts[id] = decoded;
-            m_known[id] = true;
+        if (m_row.size() <= column) {
+            m_row.resize(column + 1);
         }
-        return decoded;
+        m_row[column] = std::move(text);
+    }
+    void EndRow() {
+        if (m_row.isEmpty()) {
+            return;
+        }
+        if (m_width < 0) {
+            m_width = static_cast<int>(m_row.size());
+            m_table->header = m_row;
+            return;
+        }
+        m_row.resize(m_width);
+        m_table->rows.push_back(m_row);
     }
 
 private:
-    const ixion::model_context& m_context;
-    std::vector<QString> m_texts;
-    std::vector<bool> m_known;
+    SheetTable* m_table;
+    QStringList m_row;
+    int m_width = -1;
 };
 
-QString IxionCellText(PoolTexts& pool, const ixion::model_iterator::cell& cell) {
-    switch (cell.type) {
-        case ixion::celltype_t::string:
-            return pool.Get(std::get<ixion::string_id_t>(cell.value));
-        case ixion::celltype_t::numeric:
-            return NumberCellText(std::get<double>(cell.value));
-        case ixion::celltype_t::boolean:
-            return std::get<bool>(cell.value) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case ixion::celltype_t::formula: {
-            // The result the saving program stored; formulas are not computed.
-            const ixion::formula_cell* formula = std::get<const ixion::formula_cell*>(cell.value);
-            if (!formula) {
-                return {};
-            }
-            try {
-                const ixion::formula_result result =
-                    formula->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
-                switch (result.get_type()) {
-                    case ixion::formula_result::result_type::value:
-                        return NumberCellText(result.get_value());
-                    case ixion::formula_result::result_type::string:
-                        return QString::fromStdString(result.get_string());
-                    default:
-                        return {};
-                }
-            } catch (const std::exception&) {
-                return {};
-            }
-        }
-        default:
-            return {};
-    }
-}
+// Reads the helper's stream as it arrives. While it waits it asks `poll`
+// whether to go on; a helper silent for too long is taken as stuck.
+class StreamReader {
+public:
+    StreamReader(QProcess& process, std::function<bool()> poll)
+        : m_process(process), m_poll(std::move(poll)) {}
 
-SheetError ReadZipWorkbook(const QByteArray& bytes, const QString& sheetName, SheetTable* table,
-                           const SheetProgress& progress) {
-    const SheetError zipError = CheckZip(bytes);
-    if (zipError != SheetError::None) {
-        return zipError;
+    bool Cancelled() const { return m_cancelled; }
+
+    bool Tag(char* tag) {
+        if (!Need(1)) {
+            return false;
+        }
+        *tag = m_buffer[m_pos++];
+        return true;
     }
-    namespace ss = orcus::spreadsheet;
-    try {
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const orcus::format_t format = orcus::detect(data, static_cast<size_t>(bytes.size()));
-        if (format != orcus::format_t::xlsx && format != orcus::format_t::ods) {
-            return SheetError::NotWorkbook;
+    bool Number(qint32* value) {
+        if (!Need(4)) {
+            return false;
         }
-        if (!ReportProgress(progress, 0, 0)) {
-            return SheetError::Cancelled;
+        *value = GetNumber(m_buffer.constData() + m_pos);
+        m_pos += 4;
+        return true;
+    }
+    // One row record's cells into the table.
+    bool Row(TableBuilder* builder) {
+        qint32 count = 0;
+        if (!Number(&count) || count < 0 || count > kMaxColumns) {
+            return false;
         }
-        ss::document document(ss::range_size_t{1048576, 16384});
-        ss::import_factory factory(document);
-        factory.set_recalc_formula_cells(false);
-        std::unique_ptr<orcus::iface::import_filter> filter;
-        if (format == orcus::format_t::xlsx) {
-            filter = std::make_unique<orcus::orcus_xlsx>(&factory);
+        builder->BeginRow();
+        qint32 previous = -1;
+        for (qint32 i = 0; i < count; ++i) {
+            qint32 column = 0;
+            qint32 kind = 0;
+            if (!Number(&column) || column <= previous || column >= kMaxColumns || !Number(&kind)) {
+                return false;
+            }
+            previous = column;
+            QString text;
+            if (kind == kNewSharedText) {
+                if (!Text(&text)) {
+                    return false;
+                }
+                m_shared.push_back(text);
+            } else if (kind < kNewSharedText) {
+                const qint64 number = static_cast<qint64>(kNewSharedText) - 1 - kind;
+                if (number >= static_cast<qint64>(m_shared.size())) {
+                    return false;
+                }
+                text = m_shared[static_cast<size_t>(number)];
+            } else if (!Text(kind, builder->WantsColumn(column) ? &text : nullptr)) {
+                return false;
+            }
+            builder->SetCell(column, std::move(text));
+        }
+        builder->EndRow();
+        return true;
+    }
+
+private:
+    // False when the helper ended, broke the stream or was stopped before
+    // `bytes` came.
+    bool Need(qint64 bytes) { return m_buffer.size() - m_pos >= bytes || Wait(bytes); }
+
+    // A text of `length` bytes into `text`, or skipped when `text` is null.
+    bool Text(qint32 length, QString* text) {
+        if (length < 0 || length > kMaxCellBytes || !Need(length)) {
+            return false;
+        }
+        if (text && length > 0) {
+            *text = QString::fromUtf8(m_buffer.constData() + m_pos, length);
+        }
+        m_pos += length;
+        return true;
+    }
+    // A length and that many bytes.
+    bool Text(QString* text) {
+        qint32 length = 0;
+        return Number(&length) && Text(length, text);
+    }
+
+    bool Wait(qint64 bytes) {
+        QElapsedTimer silence;
+        silence.start();
+        while (m_buffer.size() - m_pos < bytes) {
+            if (m_pos > 0) {
+                m_buffer.remove(0, m_pos);
+                m_pos = 0;
+            }
+            if (m_process.bytesAvailable() > 0 || m_process.waitForReadyRead(kPollMs)) {
+                m_buffer += m_process.readAllStandardOutput();
+                silence.restart();
+                continue;
+            }
+            if (m_process.state() == QProcess::NotRunning) {
+                m_buffer += m_process.readAllStandardOutput();
+                return m_buffer.size() - m_pos >= bytes;
+            }
+            if (!m_poll()) {
+                m_cancelled = true;
+                return false;
+            }
+            if (silence.elapsed() > kSilenceLimitMs) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static constexpr int kPollMs = 100;
+    static constexpr qint64 kSilenceLimitMs = 120 * 1000;
+    QProcess& m_process;
+    std::function<bool()> m_poll;
+    bool m_cancelled = false;
+    std::vector<QString> m_shared;
+    QByteArray m_buffer;
+    qint64 m_pos = 0;
+};
+
+// Runs the helper and reads its answer into `table`; `peakKiB` is told the
+// helper's peak memory.
+SheetError ReadThroughHelper(const QString& path, const QString& sheetName, SheetTable* table,
+                             const SheetProgress& progress, qint64* peakKiB) {
+    const QString helper = SheetHelperPath();
+    if (!QFileInfo(helper).isExecutable()) {
+        return SheetError::NoReader;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(helper, {path, sheetName}, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        return SheetError::NoReader;
+    }
+    int done = 0;
+    int total = 0;
+    StreamReader stream(process, [&] { return ReportProgress(progress, done, total); });
+    SheetError result = SheetError::Damaged;
+    char tag = 0;
+    TableBuilder builder(table);
+    while (stream.Tag(&tag)) {
+        qint32 a = 0;
+        qint32 b = 0;
+        if (tag == kProgressTag && stream.Number(&a) && stream.Number(&b)) {
+            done = a;
+            total = b;
+            if (!ReportProgress(progress, done, total)) {
+                result = SheetError::Cancelled;
+                break;
+            }
+        } else if (tag == kSheetTag && stream.Number(&a) && stream.Number(&b)) {
+            table->hidden = (a & kHiddenSheet) != 0;
+        } else if (tag == kRowTag && stream.Row(&builder)) {
+            continue;
+        } else if (tag == kEndTag && stream.Number(&a) && stream.Number(&b) && a >= 0 &&
+                   a < static_cast<qint32>(SheetError::Cancelled)) {
+            result = static_cast<SheetError>(a);
+            *peakKiB = b;
+            break;
         } else {
-            filter = std::make_unique<orcus::orcus_ods>(&factory);
+            break;  // a stream cut short: the helper died on the file
         }
-        filter->read_stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-
-        QStringList names;
-        for (size_t i = 0; i < document.get_sheet_count(); ++i) {
-            const std::string_view name = document.get_sheet_name(static_cast<ss::sheet_t>(i));
-            names << QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-        }
-        const int index = FindSheet(names, sheetName);
-        if (index < 0) {
-            return SheetError::NoSheet;
-        }
-        const ixion::model_context& context = document.get_model_context();
-        const ixion::abs_range_t range = context.get_data_range(index);
-        if (!range.valid() || range.first.row < 0 || range.first.column < 0) {
-            return SheetError::None;  // an empty sheet
-        }
-        const int total = range.last.row + 1;
-        const int columns = range.last.column + 1;
-        // Rows above and columns left of the used range are empty; iterate the
-        // used range only and place cells at their sheet column.
-        ixion::abs_rc_range_t cells;
-        cells.first.row = range.first.row;
-        cells.first.column = range.first.column;
-        cells.last.row = range.last.row;
-        cells.last.column = range.last.column;
-        TableBuilder builder(table);
-        PoolTexts pool(context);
-        int currentRow = -1;
-        for (ixion::model_iterator it =
-                 context.get_model_iterator(index, ixion::rc_direction_t::horizontal, cells);
-             it.has(); it.next()) {
-            const ixion::model_iterator::cell& cell = it.get();
-            if (cell.row != currentRow) {
-                if (currentRow >= 0) {
-                    builder.EndRow();
-                }
-                currentRow = cell.row;
-                if (currentRow % kProgressEvery == 0 &&
-                    !ReportProgress(progress, currentRow, total)) {
-                    return SheetError::Cancelled;
-                }
-                builder.BeginRow();
-            }
-            if (cell.col < builder.Width(columns) && cell.type != ixion::celltype_t::empty) {
-                builder.SetCell(cell.col, IxionCellText(pool, cell));
-            }
-        }
-        if (currentRow >= 0) {
-            builder.EndRow();
-        }
-        ReportProgress(progress, total, total);
-        return SheetError::None;
-    } catch (const std::bad_alloc&) {
-        return SheetError::TooLarge;
-    } catch (const std::exception&) {
-        return SheetError::Damaged;
-    } catch (...) {
-        return SheetError::Damaged;
     }
+    if (stream.Cancelled()) {
+        result = SheetError::Cancelled;
+    }
+    if (process.state() != QProcess::NotRunning) {
+        if (result != SheetError::None) {
+            process.kill();
+        }
+        process.waitForFinished(-1);
+    }
+    if (result == SheetError::None &&
+        (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
+        result = SheetError::Damaged;
+    }
+    return result;
 }
 
 }  // namespace
 
-namespace xls_reader {
-
-SheetError ReadZipInProcess(const QByteArray& bytes, const QString& sheetName, SheetTable* table,
-                            const SheetProgress& progress) {
-    return ReadZipWorkbook(bytes, sheetName, table, progress);
-}
-
-}  // namespace xls_reader
-
-namespace {
-
-// An Office file with an opening password is a compound file whose only
-// payload is a stream named "EncryptedPackage".
-bool IsEncryptedOfficePackage(const QByteArray& bytes) {
-    static const QByteArray name = [] {
-        const QString text = QStringLiteral("EncryptedPackage");
-        return QByteArray(reinterpret_cast<const char*>(text.utf16()),
-                          static_cast<int>(text.size() * 2));
-    }();
-    return bytes.contains(name);
-}
-
-}  // namespace
-
-QString NumberCellText(double value) {
-    if (!std::isfinite(value)) {
-        return {};
+QString SheetHelperPath() {
+    const QString name = QLatin1String(kHelperName);
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo(beside).isExecutable()) {
+            return beside;
+        }
     }
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        return QString::number(static_cast<qint64>(value));
+    const QString built = QStringLiteral(KELVO_SHEET_HELPER_BUILD_PATH);
+    if (QFileInfo(built).isExecutable()) {
+        return built;
     }
-    // Fifteen significant digits, as a spreadsheet shows a general number.
-    return QString::number(value, 'g', 15);
+    return QDir(QStringLiteral(KELVO_HELPER_INSTALL_DIR)).filePath(name);
 }
 
 SheetReadResult ReadSheet(const QString& path, const QString& sheetName, SheetTable* table,
@@ -346,31 +306,28 @@ SheetReadResult ReadSheet(const QString& path, const QString& sheetName, SheetTa
     if (file.size() > kMaxFileBytes) {
         return Failure(SheetError::TooLarge, path, sheetName);
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray head = file.read(8);
     file.close();
-    if (bytes.isEmpty()) {
+    if (head.isEmpty()) {
         return Failure(SheetError::Empty, path, sheetName);
     }
-
+    // A compound file (.xls, or an Office file with a password) or a zip
+    // (.xlsx, .ods); the helper tells them apart further.
     static const QByteArray compoundMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    SheetError error;
-    if (bytes.startsWith(compoundMagic)) {
-        error = IsEncryptedOfficePackage(bytes)
-                    ? SheetError::Encrypted
-                    : xls_reader::ReadThroughHelper(path, sheetName, table, progress,
-                                                    xls_reader::Format::Excel97);
-    } else if (bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06")) {
-        // orcus aborts on some damaged XML; the helper takes that blow.
-        error = xls_reader::ReadThroughHelper(path, sheetName, table, progress,
-                                              xls_reader::Format::Zip);
-    } else {
-        error = SheetError::NotWorkbook;
+    SheetError error = SheetError::NotWorkbook;
+    qint64 peakKiB = 0;
+    if (head == compoundMagic || head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
+        error = ReadThroughHelper(path, sheetName, table, progress, &peakKiB);
     }
     if (error != SheetError::None) {
         *table = SheetTable();
-        return Failure(error, path, sheetName);
+        SheetReadResult result = Failure(error, path, sheetName);
+        result.helperPeakKiB = peakKiB;
+        return result;
     }
-    return {};
+    SheetReadResult result;
+    result.helperPeakKiB = peakKiB;
+    return result;
 }
 
 bool IsImportFileName(const QString& path, const QString& baseName) {

@@ -22,10 +22,15 @@ int CountRows(CADOConn& conn, const QString& table) {
 
 }  // namespace
 
-QString ImportReportText(int imported, int removed, int incomplete) {
+QString ImportReportText(int imported, int removed, int incomplete, bool hiddenSheet) {
     QString text = QStringLiteral("导入数据%1条，已删除%2条重复数据！").arg(imported).arg(removed);
     if (incomplete > 0) {
         text += QStringLiteral("\n另有%1行数据不完整，未导入。").arg(incomplete);
+    }
+    if (hiddenSheet) {
+        // Rows nobody saw in the spreadsheet were imported: say so.
+        text += QStringLiteral("\n工作表“%1”在工作簿中是隐藏的，其数据已照常导入。")
+                    .arg(kImportSheetName);
     }
     return text;
 }
@@ -55,6 +60,7 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
         return Outcome(Status::Refused, read.message);
     }
 
+    const bool hiddenSheet = sheet.hidden;
     std::vector<int> columns;
     for (const QString& name : plan.columns) {
         columns.push_back(sheet.ColumnIndex(name));
@@ -149,6 +155,7 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
     outcome.imported = total;
     outcome.removed = before - after;
     outcome.incomplete = incomplete;
-    outcome.message = ImportReportText(outcome.imported, outcome.removed, incomplete);
+    outcome.hiddenSheet = hiddenSheet;
+    outcome.message = ImportReportText(outcome.imported, outcome.removed, incomplete, hiddenSheet);
     return outcome;
 }

@@ -17,8 +17,9 @@ inline const QString kNotTemplateText = QStringLiteral("Excel表没有按照模�
 inline const QString kNoSheetDataText = QStringLiteral("导入表格无数据！");
 
 // "导入数据%d条，已删除%d条重复数据！", followed by a line with the count of
-// rows skipped as incomplete when there were any.
-QString ImportReportText(int imported, int removed, int incomplete);
+// rows skipped as incomplete when there were any, and a line saying that the
+// sheet was hidden in its workbook when it was.
+QString ImportReportText(int imported, int removed, int incomplete, bool hiddenSheet = false);
 
 enum class ImportStage { Reading, Writing };
 // Called now and then; returning false cancels the import, which then
@@ -57,9 +58,10 @@ struct ImportOutcome {
     Status status = Status::Refused;
     // For the user ("Kelvo提示"); empty when cancelled.
     QString message;
-    int imported = 0;    // rows taken from the sheet
-    int removed = 0;     // rows the clean-up removed from the whole table
-    int incomplete = 0;  // non-blank rows skipped for an empty required cell
+    int imported = 0;          // rows taken from the sheet
+    int removed = 0;           // rows the clean-up removed from the whole table
+    int incomplete = 0;        // non-blank rows skipped for an empty required cell
+    bool hiddenSheet = false;  // the sheet read was hidden in its workbook
 };
 
 // The whole course on an open connection to the table's database file.

@@ -216,10 +216,14 @@ QByteArray SheetMutator::Mutate(const QByteArray& original, QString* how) {
 }
 
 QStringList MutationSeeds() {
-    return {QStringLiteral("q_complete.xls"),      QStringLiteral("q_complete.xlsx"),
-            QStringLiteral("q_complete.ods"),      QStringLiteral("q_mixed.xls"),
+    return {QStringLiteral("q_complete.xls"), QStringLiteral("q_complete.xlsx"),
+            QStringLiteral("q_complete.ods"), QStringLiteral("q_mixed.xls"),
             QStringLiteral("q_second_sheet.xlsx"), QStringLiteral("q_second_sheet.ods"),
-            QStringLiteral("e_complete.xls"),      QStringLiteral("e_complete.xlsx")};
+            QStringLiteral("e_complete.xls"), QStringLiteral("e_complete.xlsx"),
+            // As LibreOffice writes them: formulas, dates, a hidden sheet, and
+            // texts continued over several records.
+            QStringLiteral("lo_formulas.xls"), QStringLiteral("lo_dates.xlsx"),
+            QStringLiteral("lo_hidden.ods"), QStringLiteral("e_long_name.xls")};
 }
 
 FuzzReport RunSheetFuzz(int count, quint32 seed, const QString& fileName,

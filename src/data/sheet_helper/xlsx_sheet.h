@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include "data/sheet_stream.h"
+
+class RowWriter;
+class ZipArchive;
+
+// Reads the sheet of an .xlsx workbook and writes its rows while it reads them.
+SheetError StreamXlsxSheet(ZipArchive& zip, const QString& sheetName, RowWriter& writer);
