@@ -7,7 +7,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "database_key.h"
-#include "message_seam.h"
 
 namespace {
 
@@ -176,18 +175,14 @@ CADOConn::~CADOConn() {
 }
 
 bool CADOConn::Connect(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE, true);
-}
-
-bool CADOConn::ConnectQuietly(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE, false);
+    return Open(file, SQLITE_OPEN_READWRITE);
 }
 
 bool CADOConn::CreateFile(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
+bool CADOConn::Open(const QString& file, int flags) {
     Disconnect();
     m_failures = 0;
     m_lastError.clear();
@@ -240,9 +235,6 @@ bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
         m_lastCode = code;
         ++m_failures;
         LatestFailure() = error;
-        if (showErrors) {
-            Seam().Notice(error, kProgramTitle);
-        }
         return false;
     }
     m_db = db;

@@ -84,9 +84,9 @@ public:
     CADOConn& operator=(const CADOConn&) = delete;
 
     // Opens a database file of the working folder (or any path). A missing
-    // file, a wrong key or a file that is not a database shows once what
-    // failed, where, and the engine's message, and leaves the wrapper
-    // unconnected.
+    // file, a wrong key or a file that is not a database leaves the wrapper
+    // unconnected and FailureText says what failed, where, and the engine's
+    // message; showing it is the caller's part.
     bool Connect(const QString& file);
     void Disconnect();
     bool IsConnected() const { return m_db != nullptr; }
@@ -114,14 +114,14 @@ public:
     // engine's own text; empty when nothing failed.
     QString FailureText() const;
 
-    // Connects without showing any message; for tools and probes.
-    bool ConnectQuietly(const QString& file);
+    // The same as Connect, for callers that say so.
+    bool ConnectQuietly(const QString& file) { return Connect(file); }
     // Creates a new, empty, keyed database file (installation creator only).
     bool CreateFile(const QString& file);
 
 private:
     friend class CTransaction;
-    bool Open(const QString& file, int flags, bool showErrors);
+    bool Open(const QString& file, int flags);
     sqlite3_stmt* Prepare(const QString& sql);
     bool Bind(sqlite3_stmt* stmt, const QVariantList& params);
     void Fail(const QString& message);

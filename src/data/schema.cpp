@@ -309,7 +309,7 @@ QString CheckDatabaseFiles(const QString& folder) {
     for (const DatabaseFile file :
          {DatabaseFile::Personnel, DatabaseFile::Questions, DatabaseFile::Exam}) {
         CADOConn conn;
-        if (!conn.ConnectQuietly(dir.filePath(DatabaseFileName(file)))) {
+        if (!conn.Connect(dir.filePath(DatabaseFileName(file)))) {
             return conn.FailureText();
         }
         const QString problem = UpgradeDatabase(conn);

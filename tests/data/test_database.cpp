@@ -34,8 +34,8 @@ class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusedFilesShowTheEngineMessageOnce_data();
-    void refusedFilesShowTheEngineMessageOnce();
+    void refusedFilesSayWhatFailed_data();
+    void refusedFilesSayWhatFailed();
     void failedStatementRollsTheWholeOperationBack();
     void uncommittedTransactionRollsBackAtScopeEnd();
     void nothingRunsWhenTheTransactionCannotBegin();
@@ -57,7 +57,7 @@ private slots:
     void keyDerivationMatchesPbkdf2();
 };
 
-void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
+void TestDatabase::refusedFilesSayWhatFailed_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("engine");
@@ -69,7 +69,7 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
     QTest::newRow("a folder") << "folder" << QStringLiteral("文件夹") << QString();
 }
 
-void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
+void TestDatabase::refusedFilesSayWhatFailed() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QFETCH(QString, engine);
@@ -88,19 +88,19 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
     CADOConn conn;
     QVERIFY(!conn.Connect(path));
     QVERIFY(!conn.IsConnected());
-    QCOMPARE(seam->shown.size(), size_t(1));
-    QCOMPARE(seam->shown[0].title, QStringLiteral("Kelvo"));
-    // What failed, where, why in a few Chinese words, and the engine's text.
-    const QString shown = seam->shown[0].text;
-    QVERIFY2(shown.contains(QFileInfo(path).absoluteFilePath()), qPrintable(shown));
-    QVERIFY2(shown.contains(reason), qPrintable(shown));
-    QVERIFY2(shown.contains(engine), qPrintable(shown));
-    QCOMPARE(conn.FailureText(), shown);
+    // The wrapper shows nothing; its failure tells what failed, where, why
+    // in a few Chinese words, and the engine's text, for the caller to show.
+    QVERIFY(seam->shown.empty());
+    const QString said = conn.FailureText();
+    QVERIFY2(said.contains(QFileInfo(path).absoluteFilePath()), qPrintable(said));
+    QVERIFY2(said.contains(reason), qPrintable(said));
+    QVERIFY2(said.contains(engine), qPrintable(said));
+    QCOMPARE(DataFailureText(), said);
 
     // The operation goes no further: nothing opens, nothing is written.
     QVERIFY(!conn.Query(QStringLiteral("select * from sqlite_master")).IsOpen());
     QVERIFY(!conn.Execute(QStringLiteral("create table y (x)")));
-    QCOMPARE(seam->shown.size(), size_t(1));
+    QVERIFY(seam->shown.empty());
     QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
     // An empty file stays empty: the program never makes a database file.
     if (kind == QLatin1String("empty")) {
