@@ -55,6 +55,16 @@ bool WriteHashes(CADOConn& conn, AdminRole role, const PasswordRows& rows,
     return transaction.Commit();
 }
 
+// The connection of a password operation; when the file cannot be opened,
+// says why.
+bool ConnectPersonnel(CADOConn& conn) {
+    if (conn.Connect(kPersonnelDb)) {
+        return true;
+    }
+    Seam().Notice(conn.FailureText(), kProgramTitle);
+    return false;
+}
+
 }  // namespace
 
 LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password) {
@@ -68,7 +78,7 @@ LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& p
     QString failure;  // what failed in a file that did open
     {
         CADOConn conn;
-        if (conn.Connect(kPersonnelDb)) {
+        if (ConnectPersonnel(conn)) {
             rows = ReadPasswordRows(conn, role);
             failure = conn.FailureText();
         }
@@ -99,7 +109,7 @@ PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
 
     CADOConn conn;
     const PasswordRows rows =
-        conn.Connect(kPersonnelDb) ? ReadPasswordRows(conn, role) : PasswordRows();
+        ConnectPersonnel(conn) ? ReadPasswordRows(conn, role) : PasswordRows();
     if (!rows.read || rows.count < 1) {
         Seam().Notice(QStringLiteral("修改失败！"), kNoticeTitle);
         return PasswordChange::Failure;
@@ -126,7 +136,7 @@ PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
 PasswordChange RestoreAdminPassword(AdminRole role) {
     CADOConn conn;
     const PasswordRows rows =
-        conn.Connect(kPersonnelDb) ? ReadPasswordRows(conn, role) : PasswordRows();
+        ConnectPersonnel(conn) ? ReadPasswordRows(conn, role) : PasswordRows();
     if (!rows.read) {
         Seam().Notice(QStringLiteral("恢复失败！"), kNoticeTitle);
         return PasswordChange::Failure;

@@ -11,6 +11,7 @@
 #include "app_screens.h"
 #include "data/gbk.h"
 #include "data/message_seam.h"
+#include "data/schema.h"
 #include "data_folder.h"
 #include "installation.h"
 #include "look/look.h"
@@ -170,6 +171,13 @@ int CKelvoApp::Run() {
         }
         text += QStringLiteral("。\n请用 kelvo-setup 完成或重新建立安装后再启动。");
         SayStartProblem(text);
+        return 1;
+    }
+    // Older databases are brought up to this program's tables before any
+    // screen reads them; a newer or unusable one stops the start.
+    const QString databaseProblem = CheckDatabaseFiles(QDir::currentPath());
+    if (!databaseProblem.isEmpty()) {
+        SayStartProblem(databaseProblem);
         return 1;
     }
     RegisterAllScreens();

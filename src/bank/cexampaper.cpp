@@ -18,6 +18,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/readedit.h"
@@ -90,7 +91,7 @@ CExamPaper::CExamPaper(QWidget* parent)
     {
         CADOConn questions;
         QStringList subjects;
-        if (questions.Connect(kQuestionsDb)) {
+        if (ConnectOrSay(questions, kQuestionsDb)) {
             subjects = ReadSubjectNames(questions);
         }
         Choose(m_ui->searchSubjectComboBox, subjects);
@@ -151,7 +152,7 @@ void CExamPaper::OnSearch() {
     input.multi = m_ui->multiCheckBox->isChecked();
 
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const SearchResult result = SearchQuestions(questions, input, m_nPage);
@@ -299,7 +300,7 @@ void CExamPaper::DeleteListedRow(int row) {
         return;
     }
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const DeleteResult result =
@@ -327,7 +328,7 @@ void CExamPaper::DeleteListedRow(int row) {
 void CExamPaper::OnDeleteBank() {
     {
         CADOConn questions;
-        if (!questions.Connect(kQuestionsDb)) {
+        if (!ConnectOrSay(questions, kQuestionsDb)) {
             return;
         }
         bool failed = false;
@@ -436,7 +437,7 @@ void CExamPaper::OnAddQuestion() {
         return;
     }
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const std::optional<bool> duplicate = IsDuplicateQuestion(questions, question);

@@ -13,6 +13,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "ui_cvariouset.h"
@@ -80,7 +81,7 @@ CVariouSet::CVariouSet(QWidget* parent)
 
     {
         CADOConn questions;
-        if (questions.Connect(kQuestionsDb)) {
+        if (ConnectOrSay(questions, kQuestionsDb)) {
             m_ui->bankSubjectsComboBox->addItems(BankSubjects(questions));
         }
     }
@@ -194,7 +195,7 @@ void CVariouSet::ShowSubjects() {
     QTableWidget* list = m_ui->subjectTable;
     list->setRowCount(0);
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     for (const SubjectRow& subject : ReadSubjectRows(questions)) {
@@ -208,7 +209,7 @@ void CVariouSet::OnAddSubject() {
     AddSubjectOutcome outcome = AddSubjectOutcome::Empty;
     if (!name.isEmpty()) {
         CADOConn questions;
-        if (!questions.Connect(kQuestionsDb)) {
+        if (!ConnectOrSay(questions, kQuestionsDb)) {
             return;
         }
         outcome = AddSubject(questions, name);
@@ -233,7 +234,7 @@ void CVariouSet::OnAddSubject() {
 
 void CVariouSet::OnClearSubjects() {
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb) || ReadSubjectRows(questions).empty()) {
+    if (!ConnectOrSay(questions, kQuestionsDb) || ReadSubjectRows(questions).empty()) {
         return;
     }
     if (!Seam().AskYesNo(QStringLiteral("您确定要清空考试科目码?"), kReminderTitle)) {
@@ -252,7 +253,7 @@ void CVariouSet::OnDeleteSubject() {
     if (!selected.isEmpty()) {
         const int number = list->item(selected.front()->row(), 0)->text().toInt();
         CADOConn questions;
-        if (!questions.Connect(kQuestionsDb)) {
+        if (!ConnectOrSay(questions, kQuestionsDb)) {
             return;
         }
         if (!DeleteSubject(questions, number)) {

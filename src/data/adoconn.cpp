@@ -7,8 +7,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "database_key.h"
-#include "message_seam.h"
-#include "schema.h"
 
 namespace {
 
@@ -177,18 +175,14 @@ CADOConn::~CADOConn() {
 }
 
 bool CADOConn::Connect(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE, true);
-}
-
-bool CADOConn::ConnectQuietly(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE, false);
+    return Open(file, SQLITE_OPEN_READWRITE);
 }
 
 bool CADOConn::CreateFile(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
+bool CADOConn::Open(const QString& file, int flags) {
     Disconnect();
     m_failures = 0;
     m_lastError.clear();
@@ -207,6 +201,11 @@ bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
     } else if (info.isDir()) {
         code = SQLITE_CANTOPEN;
         error = FileProblemText(file, QStringLiteral("这是一个文件夹，不是数据库文件"), QString());
+    } else if (!(flags & SQLITE_OPEN_CREATE) && info.size() == 0) {
+        // The engine takes an empty file for an empty database, which no
+        // installation holds and which proves no key.
+        code = SQLITE_NOTADB;
+        error = FileProblemText(file, QStringLiteral("文件已损坏（文件是空的）"), QString());
     }
 
     sqlite3* db = nullptr;
@@ -229,72 +228,18 @@ bool CADOConn::Open(const QString& file, int flags, bool showErrors) {
             error = FileProblemText(file, ReasonText(code), engine);
         }
     }
-    if (error.isEmpty()) {
-        m_db = db;
-        db = nullptr;
-        if (!(flags & SQLITE_OPEN_CREATE)) {
-            error = CheckVersion();
-            code = m_lastCode;
-        }
-    }
     if (!error.isEmpty()) {
-        FinalizeStatements();
-        sqlite3_close(m_db ? m_db : db);
-        m_db = nullptr;
+        sqlite3_close(db);
         m_lastError = error;
         m_openError = error;
         m_lastCode = code;
         ++m_failures;
         LatestFailure() = error;
-        if (showErrors) {
-            Seam().Notice(error, kProgramTitle);
-        }
         return false;
     }
+    m_db = db;
     sqlite3_busy_timeout(m_db, 5000);
     return true;
-}
-
-QString CADOConn::CheckVersion() {
-    CRecordset rs = Query(QStringLiteral("pragma user_version"));
-    const int version = static_cast<int>(rs.GetInt(QStringLiteral("user_version")));
-    if (version == kSchemaVersion) {
-        return {};
-    }
-    if (version > kSchemaVersion) {
-        return QStringLiteral("数据库文件%1由更新版本的Kelvo创建，本程序无法打开。")
-            .arg(QFileInfo(m_file).absoluteFilePath());
-    }
-    const CRecordset tables =
-        Query(QStringLiteral("select name from sqlite_master where type='table'"));
-    QStringList names;
-    for (int r = 0; r < tables.GetRecordCount(); ++r) {
-        names << tables.At(r, 0).toString();
-    }
-    const std::optional<DatabaseFile> kind = DatabaseFileOfTables(names);
-    if (!kind) {
-        m_lastCode = SQLITE_NOTADB;
-        return FileProblemText(m_file, QStringLiteral("文件已损坏，或不是Kelvo的数据库文件"),
-                               QStringLiteral("no Kelvo tables"));
-    }
-    // An older file is brought up step by step, all steps in one transaction.
-    CTransaction upgrade(*this);
-    for (int step = std::max(version, 1) + 1; step <= kSchemaVersion; ++step) {
-        for (const QString& statement : UpgradeSql(*kind, step).split(QLatin1Char(';'))) {
-            if (!statement.trimmed().isEmpty()) {
-                Execute(statement);
-            }
-        }
-    }
-    Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion));
-    if (!upgrade.Commit()) {
-        return QStringLiteral("数据库文件%1是旧版本（第%2版），升级到第%3版失败：%4。\n（%5）")
-            .arg(QFileInfo(m_file).absoluteFilePath())
-            .arg(version)
-            .arg(kSchemaVersion)
-            .arg(ReasonText(m_lastCode), m_lastError);
-    }
-    return {};
 }
 
 QString CADOConn::FailureText() const {

@@ -69,9 +69,13 @@ private:
     sqlite3_stmt* m_stmt;
 };
 
+// The engines behind the wrapper.
+enum class SqlEngine { SqlCipher };
+
 // The database wrapper: one SQLCipher file keyed with the database password.
-// Every value from outside is bound with '?'; only integers the program
-// computed are formatted into SQL text.
+// It opens, keys and runs statements, nothing more. Every value from outside
+// is bound with '?'; only integers the program computed are formatted into SQL
+// text.
 class CADOConn {
 public:
     CADOConn();
@@ -80,12 +84,15 @@ public:
     CADOConn& operator=(const CADOConn&) = delete;
 
     // Opens a database file of the working folder (or any path). A missing
-    // file, a wrong key or a file that is not a database shows once what
-    // failed, where, and the engine's message, and leaves the wrapper
-    // unconnected. A file of an older schema version is upgraded.
+    // file, a wrong key or a file that is not a database leaves the wrapper
+    // unconnected and FailureText says what failed, where, and the engine's
+    // message; showing it is the caller's part.
     bool Connect(const QString& file);
     void Disconnect();
     bool IsConnected() const { return m_db != nullptr; }
+    SqlEngine Engine() const { return SqlEngine::SqlCipher; }
+    // The file the wrapper was last asked to open.
+    QString Target() const { return m_file; }
 
     // A failed query returns a recordset that is not open.
     CRecordset Query(const QString& sql, const QVariantList& params = {});
@@ -101,21 +108,20 @@ public:
     // True once any statement has failed since Connect.
     bool Failed() const { return m_failures > 0; }
     QString LastError() const { return m_lastError; }
+    // The engine's result code of the last failure.
+    int LastEngineCode() const { return m_lastCode; }
     // The last failure for the user: the file, a short Chinese reason and the
     // engine's own text; empty when nothing failed.
     QString FailureText() const;
 
-    // Connects without showing any message; for tools and probes.
-    bool ConnectQuietly(const QString& file);
+    // The same as Connect, for callers that say so.
+    bool ConnectQuietly(const QString& file) { return Connect(file); }
     // Creates a new, empty, keyed database file (installation creator only).
     bool CreateFile(const QString& file);
 
 private:
     friend class CTransaction;
-    bool Open(const QString& file, int flags, bool showErrors);
-    // Refuses a file newer than the program and upgrades an older one; the
-    // reason, or empty when the file can be used.
-    QString CheckVersion();
+    bool Open(const QString& file, int flags);
     sqlite3_stmt* Prepare(const QString& sql);
     bool Bind(sqlite3_stmt* stmt, const QVariantList& params);
     void Fail(const QString& message);

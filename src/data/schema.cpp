@@ -1,73 +1,194 @@
 #include "schema.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <iterator>
 #include <limits>
 
 #include "adoconn.h"
 
 namespace {
 
+// ---- DDL per engine ----
+//
+// The steps below are written once, with the column types as placeholders;
+// this is the one place where the engines' DDL differs. {id} is the autonumber
+// row identity, {rowid} the identity column a table without an ID column gets
+// where the engine has no implicit one (empty where it has: SQLite's rowid).
+struct Ddl {
+    QString id;
+    QString integer;
+    QString real;
+    QString text;
+    QString rowid;
+};
+
+const Ddl& DdlOf(SqlEngine engine) {
+    static const Ddl sqlcipher{QStringLiteral("integer primary key autoincrement"),
+                               QStringLiteral("integer"), QStringLiteral("real"),
+                               QStringLiteral("text"), QString()};
+    switch (engine) {
+        case SqlEngine::SqlCipher:
+            break;
+    }
+    return sqlcipher;
+}
+
+QStringList Fill(std::initializer_list<const char*> statements, const Ddl& ddl) {
+    QStringList filled;
+    for (const char* statement : statements) {
+        filled << QString::fromUtf8(statement)
+                      .replace(QLatin1String("{id}"), ddl.id)
+                      .replace(QLatin1String("{int}"), ddl.integer)
+                      .replace(QLatin1String("{real}"), ddl.real)
+                      .replace(QLatin1String("{text}"), ddl.text)
+                      .replace(QLatin1String("{rowid}"),
+                               ddl.rowid.isEmpty() ? QString() : ddl.rowid + QLatin1String(", "));
+    }
+    return filled;
+}
+
+// ---- The steps ----
+
+// Version 1: the tables as first designed.
 // joinexam_person follows the grouping of the duplicate removal (姓名, 职务,
 // 部门, 考试号), so that delete needs no sort of the whole table, and serves
-// the lookups by name, department and job as well.
-const char* const kPersonnelSchema = R"sql(
-create table LastPass (系统管理员密码 text, 考试管理员密码 text);
-create table examinee (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
-    职务 text);
-create table ExamArrange (考试号 integer primary key autoincrement, 编号 integer, 考试名称 text,
-    试卷名称 text, 开始时间 text, 结束时间 text, 考试时限 text, 合格分数 text, 时效 text,
-    保存码 text, 备注 text);
-create table JoinExam (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
-    职务 text, 考试号 integer, eid integer, 数字码 integer, 辅助码 integer, 备注 text);
-create table ExamScore (ID integer primary key autoincrement, 编号 integer, 姓名 text, 部门 text,
-    职务 text, 考试号 integer, 考试名称 text, 试卷名 text, 组卷时间 text, 考试时间 text,
-    考试用时 text, 判断码 text, 数字码 integer, "32位码" text, eid integer);
-create index examinee_person on examinee (部门, 职务, 姓名);
-create index joinexam_person on JoinExam (姓名, 职务, 部门, 考试号);
-create index joinexam_exam on JoinExam (考试号, 辅助码);
-create index joinexam_number on JoinExam (编号);
-create index examarrange_name on ExamArrange (考试名称);
-create index examscore_exam on ExamScore (考试号);
-create index examscore_person on ExamScore (姓名, 部门, 职务);
-)sql";
-
-// question_page holds the identities in order with the columns the bank's
-// search tests, so a page is found without sorting or reading whole rows.
-const char* const kQuestionsSchema = R"sql(
-create table question (ID integer primary key autoincrement, 编号 integer, 科目 text, 题型 text,
-    题干 text, 答案 text, A text, B text, C text, D text, 难度 text, 对象 text, 图片 integer);
-create table Subject (编号 integer, 科目 text);
-create table exampaper (编号 integer, 名称 text, 科目 text, 科目选项 text, 单选题 text,
-    单选分值 text, 判断题 text, 判断分值 text, 多选题 text, 多选分值 text, 单选题数 integer,
-    判断题数 integer, 多选题数 integer, 单选总分 real, 判断总分 real, 多选总分 real,
-    总题数 integer, 满分 text, 创建时间 text, 备注 text);
-create table testpaper (编号 integer, 名称 text, 科目 text, 科目选项 text, 单选题 text,
-    单选分值 text, 判断题 text, 判断分值 text, 多选题 text, 多选分值 text, 单选题数 integer,
-    判断题数 integer, 多选题数 integer, 单选总分 real, 判断总分 real, 多选总分 real,
-    总题数 integer, 满分 text, 创建时间 text, 备注 text);
-create index question_draw on question (题型, 对象, 难度, 科目);
-create index question_number on question (编号);
-create index question_page on question (ID, 题型, 科目);
-create index exampaper_name on exampaper (名称);
-create index testpaper_name on testpaper (名称);
-)sql";
-
-const char* const kExamSchema = R"sql(
-create table interim (科目 text, 题型 text, 题干 text, 答案 text, A text, B text, C text, D text,
-    难度 text, 对象 text, 图片 integer, 分值 real);
-create table question (编号 integer, 科目 text, 题型 text, 题干 text, 答案 text, A text, B text,
-    C text, D text, 难度 text, 对象 text, 编码号 text, 分值 real, 图片 integer, 备注 text,
-    答题 text);
-create index exam_question_number on question (编号);
-create table ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已用秒数 integer,
-    当前题号 integer, 当前答案 text, 备注 text);
-)sql";
+// the lookups by name, department and job as well. question_page holds the
+// identities in order with the columns the bank's search tests, so a page is
+// found without sorting or reading whole rows.
+QStringList FirstTables(DatabaseFile file, const Ddl& ddl) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return Fill(
+                {
+                    "create table LastPass ({rowid}系统管理员密码 {text}, 考试管理员密码 {text})",
+                    "create table examinee (ID {id}, 编号 {int}, 姓名 {text}, 部门 {text}, "
+                    "职务 {text})",
+                    "create table ExamArrange (考试号 {id}, 编号 {int}, 考试名称 {text}, "
+                    "试卷名称 {text}, 开始时间 {text}, 结束时间 {text}, 考试时限 {text}, "
+                    "合格分数 {text}, 时效 {text}, 保存码 {text}, 备注 {text})",
+                    "create table JoinExam (ID {id}, 编号 {int}, 姓名 {text}, 部门 {text}, "
+                    "职务 {text}, 考试号 {int}, eid {int}, 数字码 {int}, 辅助码 {int}, "
+                    "备注 {text})",
+                    "create table ExamScore (ID {id}, 编号 {int}, 姓名 {text}, 部门 {text}, "
+                    "职务 {text}, 考试号 {int}, 考试名称 {text}, 试卷名 {text}, 组卷时间 {text}, "
+                    "考试时间 {text}, 考试用时 {text}, 判断码 {text}, 数字码 {int}, "
+                    "\"32位码\" {text}, eid {int})",
+                    "create index examinee_person on examinee (部门, 职务, 姓名)",
+                    "create index joinexam_person on JoinExam (姓名, 职务, 部门, 考试号)",
+                    "create index joinexam_exam on JoinExam (考试号, 辅助码)",
+                    "create index joinexam_number on JoinExam (编号)",
+                    "create index examarrange_name on ExamArrange (考试名称)",
+                    "create index examscore_exam on ExamScore (考试号)",
+                    "create index examscore_person on ExamScore (姓名, 部门, 职务)",
+                },
+                ddl);
+        case DatabaseFile::Questions:
+            return Fill(
+                {
+                    "create table question (ID {id}, 编号 {int}, 科目 {text}, 题型 {text}, "
+                    "题干 {text}, 答案 {text}, A {text}, B {text}, C {text}, D {text}, "
+                    "难度 {text}, 对象 {text}, 图片 {int})",
+                    "create table Subject ({rowid}编号 {int}, 科目 {text})",
+                    "create table exampaper ({rowid}编号 {int}, 名称 {text}, 科目 {text}, "
+                    "科目选项 {text}, 单选题 {text}, 单选分值 {text}, 判断题 {text}, "
+                    "判断分值 {text}, 多选题 {text}, 多选分值 {text}, 单选题数 {int}, "
+                    "判断题数 {int}, 多选题数 {int}, 单选总分 {real}, 判断总分 {real}, "
+                    "多选总分 {real}, 总题数 {int}, 满分 {text}, 创建时间 {text}, 备注 {text})",
+                    "create table testpaper ({rowid}编号 {int}, 名称 {text}, 科目 {text}, "
+                    "科目选项 {text}, 单选题 {text}, 单选分值 {text}, 判断题 {text}, "
+                    "判断分值 {text}, 多选题 {text}, 多选分值 {text}, 单选题数 {int}, "
+                    "判断题数 {int}, 多选题数 {int}, 单选总分 {real}, 判断总分 {real}, "
+                    "多选总分 {real}, 总题数 {int}, 满分 {text}, 创建时间 {text}, 备注 {text})",
+                    "create index question_draw on question (题型, 对象, 难度, 科目)",
+                    "create index question_number on question (编号)",
+                    "create index question_page on question (ID, 题型, 科目)",
+                    "create index exampaper_name on exampaper (名称)",
+                    "create index testpaper_name on testpaper (名称)",
+                },
+                ddl);
+        case DatabaseFile::Exam:
+            return Fill(
+                {
+                    "create table interim ({rowid}科目 {text}, 题型 {text}, 题干 {text}, "
+                    "答案 {text}, A {text}, B {text}, C {text}, D {text}, 难度 {text}, "
+                    "对象 {text}, 图片 {int}, 分值 {real})",
+                    "create table question ({rowid}编号 {int}, 科目 {text}, 题型 {text}, "
+                    "题干 {text}, 答案 {text}, A {text}, B {text}, C {text}, D {text}, "
+                    "难度 {text}, 对象 {text}, 编码号 {text}, 分值 {real}, 图片 {int}, "
+                    "备注 {text}, 答题 {text})",
+                    "create index exam_question_number on question (编号)",
+                },
+                ddl);
+    }
+    return {};
+}
 
 // Version 2: the resume ticket of the exam questions.
-const char* const kExamUpgrade2 = R"sql(
-create table if not exists ticket (参考ID integer, 考试号 integer, 抽题时间 text, 已用秒数 integer,
-    当前题号 integer, 当前答案 text, 备注 text);
-)sql";
+QStringList ResumeTicket(DatabaseFile file, const Ddl& ddl) {
+    if (file != DatabaseFile::Exam) {
+        return {};
+    }
+    return Fill(
+        {
+            "create table if not exists ticket ({rowid}参考ID {int}, 考试号 {int}, 抽题时间 "
+            "{text}, "
+            "已用秒数 {int}, 当前题号 {int}, 当前答案 {text}, 备注 {text})",
+        },
+        ddl);
+}
+
+using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
+// kSteps[n - 1] brings a database from version n - 1 to n.
+constexpr Step kSteps[] = {FirstTables, ResumeTicket};
+static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
+
+// ---- Version and tables, per engine ----
+
+QString VersionQuery(SqlEngine engine) {
+    switch (engine) {
+        case SqlEngine::SqlCipher:
+            break;
+    }
+    return QStringLiteral("pragma user_version");
+}
+
+QStringList RecordVersion(SqlEngine engine, int version) {
+    switch (engine) {
+        case SqlEngine::SqlCipher:
+            break;
+    }
+    return {QStringLiteral("pragma user_version = %1").arg(version)};
+}
+
+QString TablesQuery(SqlEngine engine) {
+    switch (engine) {
+        case SqlEngine::SqlCipher:
+            break;
+    }
+    return QStringLiteral("select name from sqlite_master where type='table' order by name");
+}
+
+QString Place(const CADOConn& conn) {
+    return QFileInfo(conn.Target()).absoluteFilePath();
+}
+
+bool RunSteps(CADOConn& conn, DatabaseFile file, int from, int to) {
+    const Ddl& ddl = DdlOf(conn.Engine());
+    for (int version = from + 1; version <= to; ++version) {
+        for (const QString& statement : kSteps[version - 1](file, ddl)) {
+            if (!conn.Execute(statement)) {
+                return false;
+            }
+        }
+    }
+    for (const QString& statement : RecordVersion(conn.Engine(), to)) {
+        if (!conn.Execute(statement)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -83,23 +204,28 @@ QString DatabaseFileName(DatabaseFile file) {
     return {};
 }
 
-QString SchemaSql(DatabaseFile file) {
-    switch (file) {
-        case DatabaseFile::Personnel:
-            return QString::fromUtf8(kPersonnelSchema);
-        case DatabaseFile::Questions:
-            return QString::fromUtf8(kQuestionsSchema);
-        case DatabaseFile::Exam:
-            return QString::fromUtf8(kExamSchema);
+QStringList SchemaStep(const CADOConn& conn, DatabaseFile file, int version) {
+    if (version < 1 || version > kSchemaVersion) {
+        return {};
     }
-    return {};
+    return kSteps[version - 1](file, DdlOf(conn.Engine()));
 }
 
-QString UpgradeSql(DatabaseFile file, int version) {
-    if (file == DatabaseFile::Exam && version == 2) {
-        return QString::fromUtf8(kExamUpgrade2);
+int SchemaVersion(CADOConn& conn) {
+    const CRecordset rs = conn.Query(VersionQuery(conn.Engine()));
+    if (!rs.IsOpen()) {
+        return -1;
     }
-    return {};
+    return rs.GetRecordCount() == 0 ? 0 : static_cast<int>(rs.At(0, 0).toLongLong());
+}
+
+QStringList DatabaseTables(CADOConn& conn) {
+    const CRecordset rs = conn.Query(TablesQuery(conn.Engine()));
+    QStringList names;
+    for (int r = 0; r < rs.GetRecordCount(); ++r) {
+        names << rs.At(r, 0).toString();
+    }
+    return names;
 }
 
 std::optional<DatabaseFile> DatabaseFileOfTables(const QStringList& tables) {
@@ -118,7 +244,50 @@ std::optional<DatabaseFile> DatabaseFileOfTables(const QStringList& tables) {
     return std::nullopt;
 }
 
-bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error) {
+QString UpgradeDatabase(CADOConn& conn, int targetVersion) {
+    int version = SchemaVersion(conn);
+    if (version < 0) {
+        return conn.FailureText();
+    }
+    if (version > kSchemaVersion) {
+        return QStringLiteral("数据库文件%1由更新版本的Kelvo创建，本程序无法打开。")
+            .arg(Place(conn));
+    }
+    if (version >= targetVersion) {
+        return {};
+    }
+    const std::optional<DatabaseFile> kind = DatabaseFileOfTables(DatabaseTables(conn));
+    if (!kind) {
+        return FileProblemText(conn.Target(), QStringLiteral("文件已损坏，或不是Kelvo的数据库文件"),
+                               QStringLiteral("no Kelvo tables"));
+    }
+    // A file whose tables predate the version mark holds the first version.
+    version = std::max(version, 1);
+    // An older database is brought up step by step, all steps in one
+    // transaction.
+    CTransaction upgrade(conn);
+    if (!RunSteps(conn, *kind, version, targetVersion) || !upgrade.Commit()) {
+        return QStringLiteral("数据库文件%1是旧版本（第%2版），升级到第%3版失败：%4。\n（%5）")
+            .arg(Place(conn))
+            .arg(version)
+            .arg(targetVersion)
+            .arg(ReasonText(conn.LastEngineCode()), conn.LastError());
+    }
+    return {};
+}
+
+bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error) {
+    CTransaction transaction(conn);
+    if (!RunSteps(conn, file, 0, version) || !transaction.Commit()) {
+        if (error) {
+            *error = conn.LastError();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error, int version) {
     if (QFileInfo::exists(path)) {
         if (error) {
             *error = QStringLiteral("%1 already exists").arg(path);
@@ -132,20 +301,23 @@ bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error) 
         }
         return false;
     }
-    CTransaction transaction(conn);
-    for (const QString& statement : SchemaSql(file).split(QLatin1Char(';'))) {
-        if (!statement.trimmed().isEmpty()) {
-            conn.Execute(statement);
+    return CreateSchema(conn, file, version, error);
+}
+
+QString CheckDatabaseFiles(const QString& folder) {
+    const QDir dir(folder);
+    for (const DatabaseFile file :
+         {DatabaseFile::Personnel, DatabaseFile::Questions, DatabaseFile::Exam}) {
+        CADOConn conn;
+        if (!conn.Connect(dir.filePath(DatabaseFileName(file)))) {
+            return conn.FailureText();
+        }
+        const QString problem = UpgradeDatabase(conn);
+        if (!problem.isEmpty()) {
+            return problem;
         }
     }
-    conn.Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion));
-    if (!transaction.Commit()) {
-        if (error) {
-            *error = conn.LastError();
-        }
-        return false;
-    }
-    return true;
+    return {};
 }
 
 int NextPositionNumber(CADOConn& conn, const QString& table) {

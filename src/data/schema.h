@@ -7,9 +7,8 @@
 
 class CADOConn;
 
-// Each database file records the version of its tables (pragma user_version);
-// a file newer than this program is refused, an older one is upgraded step by
-// step when it is opened.
+// Each database records the version of its tables; a database newer than this
+// program is refused, an older one is brought up step by step.
 //   1  the tables as first designed
 //   2  exam.mdb: ticket, whose questions the exam's question table holds
 inline constexpr int kSchemaVersion = 2;
@@ -22,17 +21,36 @@ inline const QString kExamDb = QStringLiteral("exam.mdb");
 enum class DatabaseFile { Personnel, Questions, Exam };
 
 QString DatabaseFileName(DatabaseFile file);
-// The statements that create every table of one file.
-QString SchemaSql(DatabaseFile file);
-// The statements that bring a file of the previous version to `version`
-// (empty when that step changes nothing in this file).
-QString UpgradeSql(DatabaseFile file, int version);
+
+// The statements of the step that brings a database of `version` - 1 to
+// `version` (1 ... kSchemaVersion; step 1 makes the first tables), written in
+// the DDL of the connection's engine. Empty when that step changes nothing in
+// this file.
+QStringList SchemaStep(const CADOConn& conn, DatabaseFile file, int version);
+// The version the database records (0 for one without tables), or -1 when it
+// cannot be read.
+int SchemaVersion(CADOConn& conn);
 // Which of the three files a file is, told by its tables; empty when it holds
 // none of them.
 std::optional<DatabaseFile> DatabaseFileOfTables(const QStringList& tables);
-// Creates a keyed database file with its tables and schema version. False
-// (with a reason) when the file exists already or cannot be written.
-bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error);
+// The tables of the database the connection is open on.
+QStringList DatabaseTables(CADOConn& conn);
+
+// Brings the database the connection is open on from its version to
+// `targetVersion` (all steps in one transaction) and records it. Refuses a
+// database newer than the program and one that is none of the three. Returns
+// the reason for the user, or empty when the database can be used.
+QString UpgradeDatabase(CADOConn& conn, int targetVersion = kSchemaVersion);
+// Runs the steps 1 ... `version` on an empty database: every table of `file`.
+bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error);
+// Creates a keyed database file with its tables at `version` (the current one
+// unless a test asks for an older one). False (with a reason) when the file
+// exists already or cannot be written.
+bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error,
+                        int version = kSchemaVersion);
+// Opens each database file of the folder in turn and upgrades it (see
+// UpgradeDatabase); the first reason a file cannot be used, or empty.
+QString CheckDatabaseFiles(const QString& folder);
 
 // ---- Position numbers (编号 kept 1..N in table order) ----
 

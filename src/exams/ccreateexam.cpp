@@ -13,6 +13,7 @@
 #include "data/settings_file.h"
 #include "exams/exam_creation.h"
 #include "exams/examinee_register.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "ui_ccreateexam.h"
 
@@ -104,7 +105,7 @@ CCreateExam::~CCreateExam() = default;
 
 void CCreateExam::LoadPapers() {
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const auto papers = ReadPaperList(questions);
@@ -151,7 +152,7 @@ void CCreateExam::OnPaperItemChanged(QTableWidgetItem* item) {
         return;
     }
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         ShowFullScore(QString());
         return;
     }
@@ -275,7 +276,7 @@ void CCreateExam::OnSaveExam() {
         return;
     }
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     const SaveExamResult result = SaveNewExam(personnel, form, participants);

@@ -9,6 +9,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "ui_cexammanagement.h"
 
@@ -70,7 +71,7 @@ CExamManagement::CExamManagement(ScreenId returnTo, QWidget* parent)
     m_ui->createExamButton->setEnabled(IsScreenAvailable(ScreenId::ExamCreation));
 
     CADOConn personnel;
-    if (personnel.Connect(kPersonnelDb)) {
+    if (ConnectOrSay(personnel, kPersonnelDb)) {
         // Exams whose time is up end before they are listed, so they show so.
         if (!EndExpiredExams(personnel, Now())) {
             Seam().Notice(QStringLiteral("更新考试状态失败！"), kNoticeTitle);
@@ -161,7 +162,7 @@ void CExamManagement::OnExamItemChanged(QTableWidgetItem* item) {
     m_nSelectedExamId = RowId(m_ui->examTable, checked);
 
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     auto candidates = NonParticipants(personnel, m_nSelectedExamId);
@@ -190,7 +191,7 @@ void CExamManagement::OnNameSelChange(int index) {
 
 void CExamManagement::OnDeleteExam() {
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel) < 1) {
+    if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel) < 1) {
         return;
     }
     const int checked = CheckedExamRow();
@@ -249,7 +250,7 @@ void CExamManagement::ListParticipants(CADOConn& personnel, ParticipantCheck che
 void CExamManagement::OnViewExaminees() {
     m_ui->participantTable->setRowCount(0);
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel) < 1) {
+    if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel) < 1) {
         return;
     }
     const int checked = CheckedExamRow();
@@ -263,7 +264,7 @@ void CExamManagement::OnViewExaminees() {
 
 void CExamManagement::OnDeleteExaminee() {
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb) || CountParticipantRows(personnel) < 1) {
+    if (!ConnectOrSay(personnel, kPersonnelDb) || CountParticipantRows(personnel) < 1) {
         return;
     }
     // From the bottom up, as the refusals are said.
@@ -294,7 +295,7 @@ void CExamManagement::OnAddExaminee() {
                                   : 0;
     const qint64 examNo = m_ui->examNameEdit->text().isEmpty() ? 0 : m_nSelectedExamId;
     CADOConn personnel;
-    if (examNo > 0 && !personnel.Connect(kPersonnelDb)) {
+    if (examNo > 0 && !ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     const AddParticipantResult result = AddExamineeToExam(personnel, examNo, examineeId);
@@ -312,7 +313,7 @@ void CExamManagement::OnAddExaminee() {
 void CExamManagement::OnRefreshExams() {
     m_ui->participantTable->setRowCount(0);
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb) || CountExams(personnel, true) < 1) {
+    if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel, true) < 1) {
         return;
     }
     if (!EndExpiredExams(personnel, Now())) {

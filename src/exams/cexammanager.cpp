@@ -11,6 +11,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "ui_cexammanager.h"
@@ -128,7 +129,7 @@ void CExamManager::OnShowAllExaminees() {
 
 void CExamManager::OnAddToRegister() {
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;  // the connection has said why
     }
     const AddExamineeResult result = AddExamineeToRegister(
@@ -151,7 +152,7 @@ void CExamManager::OnDeleteExamineeRow(int row) {
         return;
     }
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     if (!DeleteExamineeByNumber(personnel, number)) {
@@ -173,7 +174,7 @@ void CExamManager::OnDeleteExamineeRow(int row) {
 void CExamManager::OnDeleteAllExaminees() {
     EmptyExamineeList();
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     const int count = CountExaminees(personnel);

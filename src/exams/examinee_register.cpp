@@ -43,7 +43,8 @@ std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
 std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter) {
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
-        return std::nullopt;  // the connection has said why
+        Seam().Notice(personnel.FailureText(), kProgramTitle);
+        return std::nullopt;
     }
     auto rows = FindExaminees(personnel, filter);
     if (!rows) {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "data/adoconn.h"
+#include "look/connect_or_say.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool RunDatabaseWork(
     QWidget* parent, const QString& title, const QString& file,
     const std::function<void(CADOConn& conn, const WorkProgress& progress)>& work) {
     CADOConn conn;
-    if (!conn.Connect(file)) {
+    if (!ConnectOrSay(conn, file)) {
         return false;
     }
     RunWithProgress(parent, title, [&](const WorkProgress& progress) { work(conn, progress); });

@@ -11,6 +11,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "papers/paper_composition.h"
@@ -67,7 +68,7 @@ CSetPaper::CSetPaper(QWidget* parent)
     m_ui->modeSingleRadioButton->setChecked(true);
     {
         CADOConn questions;
-        if (questions.Connect(kQuestionsDb)) {
+        if (ConnectOrSay(questions, kQuestionsDb)) {
             m_ui->subjectComboBox->addItems(ReadSubjectNames(questions));
         }
     }
@@ -188,7 +189,7 @@ void CSetPaper::UpdateAvailable(int group) {
         return;
     }
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     g.available->setText(CountAvailable(
@@ -216,7 +217,7 @@ void CSetPaper::OnSubjectChange() {
     }
     PrefillPoints();
     CADOConn questions;
-    if (questions.Connect(kQuestionsDb) &&
+    if (ConnectOrSay(questions, kQuestionsDb) &&
         SubjectComposed(questions, name, m_ui->subjectComboBox->currentText(), m_bMultiPending)) {
         Seam().Notice(kSubjectComposedText, kNoticeTitle);
     }
@@ -228,7 +229,7 @@ void CSetPaper::PrefillPoints() {
         return;
     }
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const PointsPrefill prefill = ::PrefillPoints(questions, name, m_bMultiPending);
@@ -355,7 +356,7 @@ void CSetPaper::EndMultiComposition() {
 
 void CSetPaper::OnSavePaper() {
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const SaveInputs inputs{m_ui->paperNameEdit->text(), m_strMode,
@@ -393,7 +394,7 @@ void CSetPaper::OnSavePaper() {
 
 void CSetPaper::OnFinishMulti() {
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb) ||
+    if (!ConnectOrSay(questions, kQuestionsDb) ||
         !FinishMultiSubject(questions, m_ui->paperNameEdit->text(), Now())) {
         return;
     }

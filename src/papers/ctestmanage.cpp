@@ -9,6 +9,7 @@
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "papers/cwordpaper.h"
@@ -71,7 +72,7 @@ void CTestManage::LoadPaperList() {
     QTableWidget* list = m_ui->paperTable;
     list->setRowCount(0);
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb)) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     for (const QStringList& cells : ::LoadPaperList(questions)) {
@@ -156,7 +157,7 @@ void CTestManage::OnPaperDetails() {
     m_ui->multiDetailLabel->clear();
     const int number = SelectedNumber();
     CADOConn questions;
-    if (number <= 0 || !questions.Connect(kQuestionsDb)) {
+    if (number <= 0 || !ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     const PaperDetails details = ReadPaperDetails(questions, number);
@@ -168,7 +169,7 @@ void CTestManage::OnPaperDetails() {
 void CTestManage::OnDeletePaper() {
     const int number = SelectedNumber();
     CADOConn questions;
-    if (number <= 0 || !questions.Connect(kQuestionsDb)) {
+    if (number <= 0 || !ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
     if (!DeletePaper(questions, number)) {

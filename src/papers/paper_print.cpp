@@ -49,6 +49,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
                                  PrintedPaper* paper) {
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
+        Seam().Notice(bank.FailureText(), kProgramTitle);
         return PrintDrawResult::Failed;
     }
     // Every seal of the paper is verified before anything is drawn.
@@ -68,6 +69,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
 
     CADOConn exam;
     if (!exam.Connect(kExamDb)) {
+        Seam().Notice(exam.FailureText(), kProgramTitle);
         return PrintDrawResult::Failed;
     }
     // Emptied before the draw (inside it) and after it, whatever happens.

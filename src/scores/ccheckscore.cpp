@@ -10,6 +10,7 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scores/results_xlsx.h"
@@ -48,7 +49,7 @@ CCheckScore::CCheckScore(QWidget* parent)
     m_ui->departmentComboBox->setCurrentIndex(-1);
     {
         CADOConn personnel;
-        if (personnel.Connect(kPersonnelDb)) {
+        if (ConnectOrSay(personnel, kPersonnelDb)) {
             m_ui->examNameComboBox->addItems(ResultExamNames(personnel));
         }
     }
@@ -122,7 +123,7 @@ void CCheckScore::OnQuery() {
     conditions.job = m_ui->jobComboBox->currentText();
     conditions.examName = m_ui->examNameComboBox->currentText();
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;  // the connection has said why
     }
     ShowListing(QueryResults(personnel, conditions));
@@ -131,7 +132,7 @@ void CCheckScore::OnQuery() {
 void CCheckScore::OnShowAll() {
     EmptyList();
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return;
     }
     ShowListing(ListAllResults(personnel));

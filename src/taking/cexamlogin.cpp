@@ -9,6 +9,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "taking/entry.h"
@@ -22,7 +23,7 @@ enum ExamColumn { kCheckColumn, kNumberColumn, kNameColumn, kStartColumn, kEndCo
 // Entering with no exam arranged at all does nothing, not even the reminder.
 bool AnyExamArranged() {
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
+    if (!ConnectOrSay(personnel, kPersonnelDb)) {
         return false;
     }
     const CRecordset rows =

@@ -14,6 +14,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
@@ -83,7 +84,7 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     m_clockTimer.start();
 
     CADOConn exam;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         m_counts = CountExamQuestions(exam).value_or(TypeCounts());
     }
     m_ui->questionGrid->Build(m_counts);
@@ -213,7 +214,7 @@ void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScree
         shown->show();
     }
     CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
+    if (!ConnectOrSay(exam, kExamDb)) {
         return;
     }
     SetCurrent(number);
@@ -237,7 +238,7 @@ void CKelvoDlg::SaveProgress() {
     CADOConn exam;
     // A ticket that cannot be written costs only what a crash would lose;
     // the exam itself goes on.
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         WriteResumeTicket(exam, m_resumeTicket, m_counts.Total());
     }
 }
@@ -347,7 +348,7 @@ void CKelvoDlg::OnPrevQuestion() {
         return;
     }
     CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
+    if (!ConnectOrSay(exam, kExamDb)) {
         return;
     }
     SaveAnswer(exam, k);
@@ -367,7 +368,7 @@ void CKelvoDlg::OnNextQuestion() {
         return;
     }
     CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
+    if (!ConnectOrSay(exam, kExamDb)) {
         return;
     }
     SaveAnswer(exam, k);
@@ -388,7 +389,7 @@ void CKelvoDlg::OnNumberClicked(int number) {
         return;
     }
     CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
+    if (!ConnectOrSay(exam, kExamDb)) {
         return;
     }
     SetCurrent(number);
@@ -420,7 +421,7 @@ void CKelvoDlg::GradeAndSubmit() {
     m_countdownTimer.stop();
     CADOConn exam;
     GradeOutcome outcome;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         if (m_nCurrent > 0) {
             SaveAnswer(exam, m_nCurrent);
         }
@@ -485,7 +486,7 @@ void CKelvoDlg::LeaveWithoutResult() {
 
 void CKelvoDlg::DiscardExamQuestions() {
     CADOConn exam;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         ClearExamQuestions(exam);
     }
 }

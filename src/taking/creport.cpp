@@ -6,6 +6,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "look/connect_or_say.h"
 #include "look/navigation.h"
 #include "records/exam_questions.h"
 #include "ui_creport.h"
@@ -81,7 +82,7 @@ void CReport::OnExit() {
     // However the report is left other than to the review, the exam's
     // questions go with it.
     CADOConn exam;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         ClearExamQuestions(exam);
     }
     OnExitProgram();

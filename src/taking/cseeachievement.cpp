@@ -8,6 +8,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "taking/question_grid.h"
@@ -28,7 +29,7 @@ CSeeAchievement::CSeeAchievement(const ReportValues& values, QWidget* parent)
                   .arg(kRightColour.name()));
 
     CADOConn exam;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         m_counts = CountExamQuestions(exam).value_or(TypeCounts());
         m_ui->questionGrid->Build(m_counts);
         std::map<int, int> marks;
@@ -51,7 +52,7 @@ CSeeAchievement::~CSeeAchievement() = default;
 
 void CSeeAchievement::ShowQuestion(int number) {
     CADOConn exam;
-    if (exam.Connect(kExamDb)) {
+    if (ConnectOrSay(exam, kExamDb)) {
         ShowQuestion(exam, number);
     }
 }

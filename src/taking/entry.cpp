@@ -33,6 +33,7 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
     EntryQueryResult result;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
+        Seam().Notice(personnel.FailureText(), kProgramTitle);
         return Failure();
     }
     // Duplicates are rare; the removal runs only when there is one.
@@ -187,6 +188,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     {
         CADOConn personnel;
         if (!personnel.Connect(kPersonnelDb)) {
+            Seam().Notice(personnel.FailureText(), kProgramTitle);
             return EnterResult::Failed;
         }
         const EnterResult open = CheckStillOpen(personnel, now, &entered);
@@ -197,6 +199,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
 
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
+        Seam().Notice(bank.FailureText(), kProgramTitle);
         return EnterResult::Failed;
     }
     // Every seal of the paper is verified before anything is drawn.
@@ -217,6 +220,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
 
     CADOConn exam;
     if (!exam.Connect(kExamDb)) {
+        Seam().Notice(exam.FailureText(), kProgramTitle);
         return EnterResult::Failed;
     }
     const QuestionsCheck left = CheckExamQuestionsFor(exam, entered.participantId, entered.examNo);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "data/adoconn.h"
+#include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/result_rows.h"
@@ -107,6 +108,7 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
     record.timeUsed = outcome.timeUsed;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
+        Seam().Notice(personnel.FailureText(), kProgramTitle);
         outcome.failed = true;
         return outcome;
     }

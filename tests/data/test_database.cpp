@@ -34,8 +34,8 @@ class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusedFilesShowTheEngineMessageOnce_data();
-    void refusedFilesShowTheEngineMessageOnce();
+    void refusedFilesSayWhatFailed_data();
+    void refusedFilesSayWhatFailed();
     void failedStatementRollsTheWholeOperationBack();
     void uncommittedTransactionRollsBackAtScopeEnd();
     void nothingRunsWhenTheTransactionCannotBegin();
@@ -45,7 +45,9 @@ private slots:
     void sealedTextReadsBackByteForByte();
     void insertReturnsTheNewId();
     void newerSchemaIsRefused();
-    void olderFilesAreUpgraded();
+    void eachStepUpgradesTheVersionBefore_data();
+    void eachStepUpgradesTheVersionBefore();
+    void filesNotKelvosAreNotUpgraded();
     void writeFailuresNameTheFile();
     void positionNumbers();
     void renumberingKeepsEveryValueAndId_data();
@@ -55,7 +57,7 @@ private slots:
     void keyDerivationMatchesPbkdf2();
 };
 
-void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
+void TestDatabase::refusedFilesSayWhatFailed_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("engine");
@@ -67,7 +69,7 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce_data() {
     QTest::newRow("a folder") << "folder" << QStringLiteral("文件夹") << QString();
 }
 
-void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
+void TestDatabase::refusedFilesSayWhatFailed() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QFETCH(QString, engine);
@@ -86,19 +88,19 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
     CADOConn conn;
     QVERIFY(!conn.Connect(path));
     QVERIFY(!conn.IsConnected());
-    QCOMPARE(seam->shown.size(), size_t(1));
-    QCOMPARE(seam->shown[0].title, QStringLiteral("Kelvo"));
-    // What failed, where, why in a few Chinese words, and the engine's text.
-    const QString shown = seam->shown[0].text;
-    QVERIFY2(shown.contains(QFileInfo(path).absoluteFilePath()), qPrintable(shown));
-    QVERIFY2(shown.contains(reason), qPrintable(shown));
-    QVERIFY2(shown.contains(engine), qPrintable(shown));
-    QCOMPARE(conn.FailureText(), shown);
+    // The wrapper shows nothing; its failure tells what failed, where, why
+    // in a few Chinese words, and the engine's text, for the caller to show.
+    QVERIFY(seam->shown.empty());
+    const QString said = conn.FailureText();
+    QVERIFY2(said.contains(QFileInfo(path).absoluteFilePath()), qPrintable(said));
+    QVERIFY2(said.contains(reason), qPrintable(said));
+    QVERIFY2(said.contains(engine), qPrintable(said));
+    QCOMPARE(DataFailureText(), said);
 
     // The operation goes no further: nothing opens, nothing is written.
     QVERIFY(!conn.Query(QStringLiteral("select * from sqlite_master")).IsOpen());
     QVERIFY(!conn.Execute(QStringLiteral("create table y (x)")));
-    QCOMPARE(seam->shown.size(), size_t(1));
+    QVERIFY(seam->shown.empty());
     QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
     // An empty file stays empty: the program never makes a database file.
     if (kind == QLatin1String("empty")) {
@@ -106,36 +108,89 @@ void TestDatabase::refusedFilesShowTheEngineMessageOnce() {
     }
 }
 
-void TestDatabase::olderFilesAreUpgraded() {
-    TempInstallation inst;
-    // An exam.mdb of the first version: no ticket table.
-    {
-        CADOConn conn;
-        QVERIFY(conn.Connect(kExamDb));
-        QVERIFY(conn.Execute(QStringLiteral("drop table ticket")));
-        QVERIFY(
-            conn.Execute(QStringLiteral("insert into question (编号, 题干) values (1, '留下的')")));
-        QVERIFY(conn.Execute(QStringLiteral("pragma user_version = 1")));
-        CADOConn personnel;
-        QVERIFY(personnel.Connect(kPersonnelDb));
-        QVERIFY(personnel.Execute(QStringLiteral("pragma user_version = 1")));
+void TestDatabase::eachStepUpgradesTheVersionBefore_data() {
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("version");
+    for (int version = 1; version <= kSchemaVersion; ++version) {
+        for (const DatabaseFile file :
+             {DatabaseFile::Personnel, DatabaseFile::Questions, DatabaseFile::Exam}) {
+            QTest::addRow("%s to %d", qPrintable(DatabaseFileName(file)), version)
+                << int(file) << version;
+        }
     }
+}
+
+void TestDatabase::eachStepUpgradesTheVersionBefore() {
+    QFETCH(int, file);
+    QFETCH(int, version);
+    const auto kind = static_cast<DatabaseFile>(file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(DatabaseFileName(kind));
+    QString error;
+    // The file as the program before this step made it, with a row kept in a
+    // table every version has.
+    QVERIFY2(CreateDatabaseFile(path, kind, &error, version - 1), qPrintable(error));
+    const QString keptTable =
+        kind == DatabaseFile::Personnel ? QStringLiteral("examinee") : QStringLiteral("question");
     ScopedScriptedSeam seam;
-    for (const QString& file : {kExamDb, kPersonnelDb}) {
-        CADOConn conn;
-        QVERIFY(conn.Connect(file));
-        QCOMPARE(conn.Query(QStringLiteral("pragma user_version")).At(0, 0).toInt(),
-                 kSchemaVersion);
-    }
     CADOConn conn;
-    QVERIFY(conn.Connect(kExamDb));
-    QVERIFY(
-        conn.Query(QStringLiteral("select 参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, "
-                                  "备注 from ticket"))
-            .IsOpen());
-    QCOMPARE(conn.Query(QStringLiteral("select 题干 from question")).At(0, 0).toString(),
-             QStringLiteral("留下的"));
+    QVERIFY(conn.Connect(path));
+    QCOMPARE(SchemaVersion(conn), version - 1);
+    if (version == 1) {
+        // The first step makes the tables of an empty database.
+        QVERIFY(DatabaseTables(conn).isEmpty());
+        QVERIFY2(CreateSchema(conn, kind, 1, &error), qPrintable(error));
+    } else {
+        QVERIFY(conn.Execute(QStringLiteral("insert into %1 (编号) values (7)").arg(keptTable)));
+        QCOMPARE(UpgradeDatabase(conn, version), QString());
+        QCOMPARE(conn.Query(QStringLiteral("select 编号 from %1").arg(keptTable)).At(0, 0),
+                 QVariant(qlonglong(7)));
+    }
+    QCOMPARE(SchemaVersion(conn), version);
+    QCOMPARE(DatabaseFileOfTables(DatabaseTables(conn)), std::optional<DatabaseFile>(kind));
+    // What the step adds is there, and usable.
+    if (version == 2 && kind == DatabaseFile::Exam) {
+        QVERIFY(conn.Execute(
+            QStringLiteral("insert into ticket (参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, "
+                           "当前答案, 备注) values (1, 2, '2026/01/01 08:00:00', 3, 4, 'A', ?)"),
+            {QStringLiteral("seal")}));
+    }
+    // The whole road from this version ends where a new file starts.
+    QCOMPARE(UpgradeDatabase(conn), QString());
+    QTemporaryDir fresh;
+    const QString freshPath = fresh.filePath(DatabaseFileName(kind));
+    QVERIFY(CreateDatabaseFile(freshPath, kind, &error));
+    CADOConn made;
+    QVERIFY(made.Connect(freshPath));
+    const auto columns = [](CADOConn& c) {
+        QStringList all;
+        for (const QString& table : DatabaseTables(c)) {
+            const CRecordset info = c.Query(QStringLiteral("pragma table_info(%1)").arg(table));
+            for (int r = 0; r < info.GetRecordCount(); ++r) {
+                all << table + QLatin1Char('.') + info.At(r, 1).toString() + QLatin1Char(' ') +
+                           info.At(r, 2).toString();
+            }
+        }
+        return all;
+    };
+    QCOMPARE(columns(conn), columns(made));
+    QCOMPARE(SchemaVersion(conn), kSchemaVersion);
     QVERIFY(seam->shown.empty());
+}
+
+void TestDatabase::filesNotKelvosAreNotUpgraded() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kExamDb);
+    QString error;
+    QVERIFY(CreateDatabaseFile(path, DatabaseFile::Exam, &error, 0));
+    CADOConn conn;
+    QVERIFY(conn.Connect(path));
+    QVERIFY(conn.Execute(QStringLiteral("create table other (x)")));
+    const QString problem = UpgradeDatabase(conn);
+    QVERIFY2(problem.contains(QFileInfo(path).absoluteFilePath()) &&
+                 problem.contains(QStringLiteral("不是Kelvo的数据库文件")),
+             qPrintable(problem));
+    QCOMPARE(DatabaseTables(conn), QStringList{QStringLiteral("other")});
 }
 
 void TestDatabase::writeFailuresNameTheFile() {
@@ -337,10 +392,16 @@ void TestDatabase::newerSchemaIsRefused() {
         QVERIFY(conn.Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion + 1)));
     }
     ScopedScriptedSeam seam;
+    const QString problem = CheckDatabaseFiles(inst.Path());
+    QVERIFY2(
+        problem.contains(inst.FilePath(kExamDb)) && problem.contains(QStringLiteral("更新版本")),
+        qPrintable(problem));
     CADOConn conn;
-    QVERIFY(!conn.Connect(kExamDb));
-    QCOMPARE(seam->shown.size(), size_t(1));
-    QVERIFY(seam->LastText().contains(kExamDb));
+    QVERIFY(conn.Connect(kExamDb));
+    QCOMPARE(UpgradeDatabase(conn), problem);
+    // Nothing was changed, and nothing said: the caller says it.
+    QCOMPARE(SchemaVersion(conn), kSchemaVersion + 1);
+    QVERIFY(seam->shown.empty());
 }
 
 void TestDatabase::positionNumbers() {

@@ -330,7 +330,7 @@ bool WriteSettings(const QDir& dir, QString* error) {
 
 bool WriteBank(const QDir& dir, QString* error) {
     CADOConn conn;
-    if (!conn.ConnectQuietly(dir.filePath(kQuestionsDb))) {
+    if (!conn.Connect(dir.filePath(kQuestionsDb))) {
         return Fail(error, QStringLiteral("questions.mdb"), conn);
     }
     CTransaction transaction(conn);
@@ -381,7 +381,7 @@ PaperGroup Group(const QString& object, std::vector<RulePair> pairs, double poin
 bool WritePapers(const QDir& dir, const QString& singleName, const QString& multiName,
                  const QDateTime& now, QString* error) {
     CADOConn conn;
-    if (!conn.ConnectQuietly(dir.filePath(kQuestionsDb))) {
+    if (!conn.Connect(dir.filePath(kQuestionsDb))) {
         return Fail(error, QStringLiteral("questions.mdb"), conn);
     }
     CTransaction transaction(conn);
@@ -428,7 +428,7 @@ bool WritePeopleAndExams(const QDir& dir, const QString& singleName, const QStri
         {"徐明", "后勤部", "职员"},     {"黄丽", "后勤部", "主管"},
     };
     CADOConn conn;
-    if (!conn.ConnectQuietly(dir.filePath(kPersonnelDb))) {
+    if (!conn.Connect(dir.filePath(kPersonnelDb))) {
         return Fail(error, QStringLiteral("personnel.mdb"), conn);
     }
     std::vector<Participant> participants;

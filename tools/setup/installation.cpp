@@ -26,7 +26,7 @@ const QString kSettingsName = QStringLiteral("kelvoconf.ini");
 
 bool FillLastPass(const QString& path, QString* error) {
     CADOConn conn;
-    if (!conn.ConnectQuietly(path)) {
+    if (!conn.Connect(path)) {
         *error = conn.LastError();
         return false;
     }

@@ -1,0 +1,66 @@
+// A database that cannot be opened is said by the caller, once, in the
+// wrapper's words, and then the operation's own message follows as before.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "app/admin_passwords.h"
+#include "data/adoconn.h"
+#include "data/message_seam.h"
+#include "data/schema.h"
+#include "look/connect_or_say.h"
+#include "scripted_seam.h"
+#include "taking/entry.h"
+#include "temp_installation.h"
+
+class TestConnectionMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void callersSayWhatTheWrapperFound();
+};
+
+void TestConnectionMessages::callersSayWhatTheWrapperFound() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    QVERIFY(QFile::remove(inst.FilePath(kPersonnelDb)));
+    const QString missing = QFileInfo(inst.FilePath(kPersonnelDb)).absoluteFilePath();
+    {
+        ScopedScriptedSeam seam;
+        CADOConn conn;
+        QVERIFY(!ConnectOrSay(conn, kPersonnelDb));
+        QCOMPARE(seam->shown.size(), size_t(1));
+        QCOMPARE(seam->shown[0].title, kProgramTitle);
+        QCOMPARE(seam->shown[0].text, conn.FailureText());
+        QVERIFY2(seam->shown[0].text.contains(missing) &&
+                     seam->shown[0].text.contains(QStringLiteral("文件不存在")),
+                 qPrintable(seam->shown[0].text));
+    }
+    {
+        // A login: the file's box, then the login's own.
+        ScopedScriptedSeam seam;
+        QCOMPARE(CheckAdminLogin(AdminRole::SystemAdmin, QStringLiteral("admin"),
+                                 QStringLiteral("135790")),
+                 LoginCheck::Failure);
+        QCOMPARE(seam->shown.size(), size_t(2));
+        QCOMPARE(seam->shown[0].title, kProgramTitle);
+        QVERIFY(seam->shown[0].text.contains(missing));
+        QCOMPARE(seam->shown[1].text, QStringLiteral("登录失败！"));
+    }
+    {
+        // Logic that reports its failure to the screen says the file first.
+        ScopedScriptedSeam seam;
+        const EntryQueryResult result =
+            QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"),
+                           QDateTime::currentDateTime());
+        QVERIFY(result.failed);
+        QCOMPARE(seam->shown.size(), size_t(1));
+        QCOMPARE(seam->shown[0].title, kProgramTitle);
+        QVERIFY(seam->shown[0].text.contains(missing));
+        QCOMPARE(DataFailureText(), seam->shown[0].text);
+    }
+}
+
+QTEST_MAIN(TestConnectionMessages)
+#include "test_connection_messages.moc"
