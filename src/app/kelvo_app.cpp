@@ -115,6 +115,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
 
 int CKelvoApp::Run() {
     InstallMessageSeam(std::make_unique<WidgetSeam>([this] { m_lock.unlock(); }));
+    InstallChineseTranslations();
     QString problem;
     switch (TakeLock(&problem)) {
         case Lock::Taken:
