@@ -393,8 +393,16 @@ void CSetPaper::OnSavePaper() {
 
 void CSetPaper::OnFinishMulti() {
     CADOConn questions;
-    if (!questions.Connect(kQuestionsDb) ||
-        !FinishMultiSubject(questions, m_ui->paperNameEdit->text(), Now())) {
+    if (!questions.Connect(kQuestionsDb)) {
+        return;
+    }
+    QStringList messages;
+    const bool finished =
+        FinishMultiSubject(questions, m_ui->paperNameEdit->text(), Now(), &messages);
+    for (const QString& message : messages) {
+        Seam().Notice(message, kNoticeTitle);
+    }
+    if (!finished) {
         return;
     }
     m_ui->subjectComboBox->setCurrentIndex(-1);
@@ -408,14 +416,14 @@ void CSetPaper::OnBack() {
         Seam().Notice(kMultiUnfinishedText, kNoticeTitle);
         return;
     }
-    m_bLeaving = true;
+    m_leaving = true;
     GoToScreen(this, ScreenId::PaperManagement);
 }
 
 void CSetPaper::closeEvent(QCloseEvent* event) {
     // The close box is "返回", refused as well while a paper is under way.
     event->ignore();
-    if (!m_bLeaving) {
+    if (!m_leaving) {
         OnBack();
     }
 }
