@@ -12,7 +12,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libsqlcipher-dev libssl-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
     libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "admin_passwords.h"
+#include "data/message_seam.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "ui_admin.h"
@@ -40,23 +41,41 @@ CAdmin::CAdmin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CAd
 
 CAdmin::~CAdmin() = default;
 
+namespace {
+
+void Tell(const AdminMessage& message) {
+    if (!message.text.isEmpty()) {
+        Seam().Notice(message.text, message.title);
+    }
+}
+
+}  // namespace
+
 // The edits keep what was typed after a change or a restore.
 void CAdmin::OnChangeSysPassword() {
+    AdminMessage message;
     ChangeAdminPassword(AdminRole::SystemAdmin, m_ui->sysOldPasswordEdit->text(),
-                        m_ui->sysNewPasswordEdit->text());
+                        m_ui->sysNewPasswordEdit->text(), &message);
+    Tell(message);
 }
 
 void CAdmin::OnRestoreSysPassword() {
-    RestoreAdminPassword(AdminRole::SystemAdmin);
+    AdminMessage message;
+    RestoreAdminPassword(AdminRole::SystemAdmin, &message);
+    Tell(message);
 }
 
 void CAdmin::OnChangeExamPassword() {
+    AdminMessage message;
     ChangeAdminPassword(AdminRole::ExamAdmin, m_ui->examOldPasswordEdit->text(),
-                        m_ui->examNewPasswordEdit->text());
+                        m_ui->examNewPasswordEdit->text(), &message);
+    Tell(message);
 }
 
 void CAdmin::OnRestoreExamPassword() {
-    RestoreAdminPassword(AdminRole::ExamAdmin);
+    AdminMessage message;
+    RestoreAdminPassword(AdminRole::ExamAdmin, &message);
+    Tell(message);
 }
 
 void CAdmin::OnBack() {

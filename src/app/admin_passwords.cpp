@@ -55,22 +55,26 @@ bool WriteHashes(CADOConn& conn, AdminRole role, const PasswordRows& rows,
     return transaction.Commit();
 }
 
-// The connection of a password operation; when the file cannot be opened,
-// says why.
-bool ConnectPersonnel(CADOConn& conn) {
-    if (conn.Connect(kPersonnelDb)) {
-        return true;
+// Fills the message when the caller wants it and returns the result.
+template <class Result>
+Result Say(Result result, AdminMessage* message, const QString& text,
+           const QString& title = kNoticeTitle) {
+    if (message) {
+        *message = {text, title};
     }
-    Seam().Notice(conn.FailureText(), kProgramTitle);
-    return false;
+    return result;
 }
 
 }  // namespace
 
-LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password) {
+LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password,
+                           AdminMessage* message) {
+    if (message) {
+        *message = {};
+    }
     if (user.isEmpty() || password.isEmpty()) {
-        Seam().Notice(QStringLiteral("用户名或密码不能为空！"), kProgramTitle);
-        return LoginCheck::EmptyField;
+        return Say(LoginCheck::EmptyField, message, QStringLiteral("用户名或密码不能为空！"),
+                   kProgramTitle);
     }
     const std::array<QString, 3> typed = PasswordHashes(role, password);
 
@@ -78,45 +82,44 @@ LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& p
     QString failure;  // what failed in a file that did open
     {
         CADOConn conn;
-        if (ConnectPersonnel(conn)) {
+        if (conn.Connect(kPersonnelDb)) {
             rows = ReadPasswordRows(conn, role);
-            failure = conn.FailureText();
         }
+        failure = conn.FailureText();
     }
     if (!rows.read || rows.count < 3) {
-        Seam().Notice(WithFailure(QStringLiteral("登录失败！"), failure), kNoticeTitle);
-        return LoginCheck::Failure;
+        return Say(LoginCheck::Failure, message,
+                   WithFailure(QStringLiteral("登录失败！"), failure));
     }
     if (user == AdminUserName(role) && rows.hashes[0] == typed[0]) {
         if (rows.hashes[1] == typed[1] && rows.hashes[2] == typed[2]) {
             return LoginCheck::Accepted;
         }
-        Seam().Notice(QStringLiteral("保存的密码数据已损坏！"), kNoticeTitle);
-        return LoginCheck::DataDamaged;
+        return Say(LoginCheck::DataDamaged, message, QStringLiteral("保存的密码数据已损坏！"));
     }
-    Seam().Notice(QStringLiteral("用户名或密码不正确!"), kNoticeTitle);
-    return LoginCheck::WrongUserOrPassword;
+    return Say(LoginCheck::WrongUserOrPassword, message, QStringLiteral("用户名或密码不正确!"));
 }
 
 PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
-                                   const QString& newPassword) {
+                                   const QString& newPassword, AdminMessage* message) {
+    if (message) {
+        *message = {};
+    }
     if (oldPassword.isEmpty() || newPassword.isEmpty()) {
-        Seam().Notice(QStringLiteral("密码不能为空！"), kNoticeTitle);
-        return PasswordChange::EmptyField;
+        return Say(PasswordChange::EmptyField, message, QStringLiteral("密码不能为空！"));
     }
     const QString oldHash = PasswordHashes(role, oldPassword)[0];
     const std::array<QString, 3> newHashes = PasswordHashes(role, newPassword);
 
     CADOConn conn;
     const PasswordRows rows =
-        ConnectPersonnel(conn) ? ReadPasswordRows(conn, role) : PasswordRows();
+        conn.Connect(kPersonnelDb) ? ReadPasswordRows(conn, role) : PasswordRows();
     if (!rows.read || rows.count < 1) {
-        Seam().Notice(QStringLiteral("修改失败！"), kNoticeTitle);
-        return PasswordChange::Failure;
+        return Say(PasswordChange::Failure, message,
+                   WithFailure(QStringLiteral("修改失败！"), conn.FailureText()));
     }
     if (rows.hashes[0] != oldHash) {
-        Seam().Notice(QStringLiteral("原密码输入错误！"), kNoticeTitle);
-        return PasswordChange::WrongOld;
+        return Say(PasswordChange::WrongOld, message, QStringLiteral("原密码输入错误！"));
     }
     const bool sure =
         role == AdminRole::SystemAdmin
@@ -126,29 +129,30 @@ PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
         return PasswordChange::Declined;
     }
     if (!WriteHashes(conn, role, rows, newHashes)) {
-        Seam().Notice(WithFailure(QStringLiteral("修改失败！"), conn.FailureText()), kNoticeTitle);
-        return PasswordChange::Failure;
+        return Say(PasswordChange::Failure, message,
+                   WithFailure(QStringLiteral("修改失败！"), conn.FailureText()));
     }
-    Seam().Notice(QStringLiteral("修改成功"), kNoticeTitle);
-    return PasswordChange::Changed;
+    return Say(PasswordChange::Changed, message, QStringLiteral("修改成功"));
 }
 
-PasswordChange RestoreAdminPassword(AdminRole role) {
+PasswordChange RestoreAdminPassword(AdminRole role, AdminMessage* message) {
+    if (message) {
+        *message = {};
+    }
     CADOConn conn;
     const PasswordRows rows =
-        ConnectPersonnel(conn) ? ReadPasswordRows(conn, role) : PasswordRows();
+        conn.Connect(kPersonnelDb) ? ReadPasswordRows(conn, role) : PasswordRows();
     if (!rows.read) {
-        Seam().Notice(QStringLiteral("恢复失败！"), kNoticeTitle);
-        return PasswordChange::Failure;
+        return Say(PasswordChange::Failure, message,
+                   WithFailure(QStringLiteral("恢复失败！"), conn.FailureText()));
     }
     const std::array<QString, 3> initial = PasswordHashes(role, InitialPassword(role));
     if (!Seam().AskYesNo(QStringLiteral("您确定要恢复到初始密码？"), kReminderTitle)) {
         return PasswordChange::Declined;
     }
     if (!WriteHashes(conn, role, rows, initial)) {
-        Seam().Notice(WithFailure(QStringLiteral("恢复失败！"), conn.FailureText()), kNoticeTitle);
-        return PasswordChange::Failure;
+        return Say(PasswordChange::Failure, message,
+                   WithFailure(QStringLiteral("恢复失败！"), conn.FailureText()));
     }
-    Seam().Notice(QStringLiteral("恢复成功"), kNoticeTitle);
-    return PasswordChange::Changed;
+    return Say(PasswordChange::Changed, message, QStringLiteral("恢复成功"));
 }

@@ -5,8 +5,16 @@
 #include "data/passwords.h"
 
 // The administrators' password operations on LastPass of personnel.mdb. Each
-// shows its own messages through the message seam and opens and drops its own
-// database wrapper.
+// opens and drops its own database wrapper and hands back what the user is to
+// be told; only the question before a change is asked here, between reading
+// the stored hashes and writing the new ones.
+
+// A message for the user and its title; empty text when there is nothing to
+// say.
+struct AdminMessage {
+    QString text;
+    QString title;
+};
 
 enum class LoginCheck {
     Accepted,
@@ -17,7 +25,8 @@ enum class LoginCheck {
 };
 
 // Checks a login of `role` with what was typed into that role's column.
-LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password);
+LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password,
+                           AdminMessage* message = nullptr);
 
 enum class PasswordChange {
     Changed,     // "修改成功" / "恢复成功"
@@ -29,6 +38,6 @@ enum class PasswordChange {
 
 // Replaces the role's three hashes after checking the old password and asking.
 PasswordChange ChangeAdminPassword(AdminRole role, const QString& oldPassword,
-                                   const QString& newPassword);
+                                   const QString& newPassword, AdminMessage* message = nullptr);
 // Puts the role's initial password back after asking; needs no old password.
-PasswordChange RestoreAdminPassword(AdminRole role);
+PasswordChange RestoreAdminPassword(AdminRole role, AdminMessage* message = nullptr);

@@ -136,6 +136,7 @@ bool CKelvoApp::SetUpDataFolder() {
 
 int CKelvoApp::Run() {
     InstallMessageSeam(std::make_unique<WidgetSeam>([this] { m_lock.unlock(); }));
+    InstallChineseTranslations();
     QString problem;
     switch (TakeLock(&problem)) {
         case Lock::Taken:

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "admin_passwords.h"
+#include "data/message_seam.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "ui_login.h"
@@ -40,8 +41,10 @@ CLogin::CLogin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CLo
 CLogin::~CLogin() = default;
 
 void CLogin::Login(AdminRole role, const QString& user, const QString& password) {
-    if (CheckAdminLogin(role, user, password) != LoginCheck::Accepted) {
-        return;  // the check has said why; the typed texts stay
+    AdminMessage message;
+    if (CheckAdminLogin(role, user, password, &message) != LoginCheck::Accepted) {
+        Seam().Notice(message.text, message.title);  // the typed texts stay
+        return;
     }
     GoToScreen(this, role == AdminRole::SystemAdmin ? ScreenId::Admin : ScreenId::ExamManager);
 }

@@ -8,7 +8,7 @@ CAddAltNode::CAddAltNode(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CAddAltNode>()) {
     m_ui->setupUi(this);
     setFixedSize(size());
-    m_nNewNameTop = m_ui->newNameEdit->y();
+    m_newNameTop = m_ui->newNameEdit->y();
     connect(m_ui->saveButton, &QPushButton::clicked, this, &CAddAltNode::OnSaveNode);
     // Cancelling changes nothing.
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CAddAltNode::reject);
@@ -25,7 +25,7 @@ void CAddAltNode::Prepare() {
     m_ui->oldNameEdit->setText(rename ? m_strOldName : QString());
     m_ui->newNameLabel->setText(rename ? QStringLiteral("修改为：") : QStringLiteral("节点名："));
     // Without the old name the new one takes its row.
-    const int top = rename ? m_nNewNameTop : m_ui->oldNameEdit->y();
+    const int top = rename ? m_newNameTop : m_ui->oldNameEdit->y();
     m_ui->newNameLabel->move(m_ui->newNameLabel->x(), top);
     m_ui->newNameEdit->move(m_ui->newNameEdit->x(), top);
     m_ui->newNameEdit->setFocus();
@@ -43,6 +43,6 @@ void CAddAltNode::OnSaveNode() {
         Seam().Notice(refusal, kNoticeTitle);
         return;  // the editor stays open
     }
-    m_strNodeName = name;
+    m_nodeName = name;
     accept();
 }

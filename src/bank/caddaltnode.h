@@ -24,7 +24,7 @@ public:
     // Prepares the editor for its mode (called by exec() as well).
     void Prepare();
     // The name saved; valid once the editor ended with Accepted.
-    QString NodeName() const { return m_strNodeName; }
+    QString NodeName() const { return m_nodeName; }
 
     int exec() override;
 
@@ -33,6 +33,6 @@ private slots:
 
 private:
     std::unique_ptr<Ui::CAddAltNode> m_ui;
-    QString m_strNodeName;
-    int m_nNewNameTop = 0;  // where the form puts the new name
+    QString m_nodeName;
+    int m_newNameTop = 0;  // where the form puts the new name
 };

@@ -81,12 +81,12 @@ CExamPaper::CExamPaper(QWidget* parent)
 
     // The pop-up box lives on the list and hides itself when the pointer
     // leaves it; a keyboard user leaves it by moving the focus on.
-    m_pCellBox = new CReadEdit(list->viewport());
-    m_pCellBox->setObjectName(QStringLiteral("cellBox"));
-    m_pCellBox->setAccessibleName(QStringLiteral("单元格内容"));
-    m_pCellBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_pCellBox->hide();
-    m_pCellBox->installEventFilter(this);
+    m_cellBox = new CReadEdit(list->viewport());
+    m_cellBox->setObjectName(QStringLiteral("cellBox"));
+    m_cellBox->setAccessibleName(QStringLiteral("单元格内容"));
+    m_cellBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_cellBox->hide();
+    m_cellBox->installEventFilter(this);
 
     {
         CADOConn questions;
@@ -177,7 +177,7 @@ void CExamPaper::OnSearch() {
 
 void CExamPaper::ShowPage(const QuestionPage& page) {
     QTableWidget* list = m_ui->questionTable;
-    m_pCellBox->hide();
+    m_cellBox->hide();
     list->setUpdatesEnabled(false);
     list->setRowCount(0);
     for (const ListedQuestion& question : page.rows) {
@@ -234,7 +234,7 @@ void CExamPaper::OnClearSearch() {
 }
 
 void CExamPaper::OnClearList() {
-    m_pCellBox->hide();
+    m_cellBox->hide();
     m_ui->questionTable->setRowCount(0);
     ShowPageControls(false);
 }
@@ -255,15 +255,15 @@ bool CExamPaper::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (watched == m_pCellBox && event->type() == QEvent::FocusOut) {
-        m_pCellBox->hide();
+    if (watched == m_cellBox && event->type() == QEvent::FocusOut) {
+        m_cellBox->hide();
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void CExamPaper::OnShowCell(int row, int column) {
-    m_nCellRow = row;
-    m_nCellColumn = column;
+    m_cellRow = row;
+    m_cellColumn = column;
     QTableWidget* list = m_ui->questionTable;
     if (column == kNumberColumn || list->rowCount() == 0) {
         return;
@@ -280,11 +280,11 @@ void CExamPaper::OnShowCell(int row, int column) {
     const int height = std::min(kCellBoxHeight, room.height());
     const int left = std::clamp(cell.left(), 0, room.width() - width);
     const int top = std::clamp(cell.top(), 0, room.height() - height);
-    m_pCellBox->setGeometry(left, top, width, height);
-    m_pCellBox->setPlainText(item->text());
-    m_pCellBox->show();
-    m_pCellBox->raise();
-    m_pCellBox->setFocus();
+    m_cellBox->setGeometry(left, top, width, height);
+    m_cellBox->setPlainText(item->text());
+    m_cellBox->show();
+    m_cellBox->raise();
+    m_cellBox->setFocus();
 }
 
 void CExamPaper::OnDeleteRow(const QModelIndex& index) {
@@ -312,7 +312,7 @@ void CExamPaper::DeleteListedRow(int row) {
     if (result.pictureRemoved) {
         Seam().Notice(QStringLiteral("有图片文件被删除"), kNoticeTitle);
     }
-    m_pCellBox->hide();
+    m_cellBox->hide();
     list->removeRow(row);
     // The list keeps the bank's numbers, so the next deletion still finds
     // the question it shows.

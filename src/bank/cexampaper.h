@@ -62,7 +62,7 @@ private:
     int m_nPage = 1;
     int m_nPageCount = 0;
     std::unique_ptr<CShowMap> m_pPictureView;
-    CReadEdit* m_pCellBox = nullptr;  // owned by the list's viewport
-    int m_nCellRow = -1;
-    int m_nCellColumn = -1;
+    CReadEdit* m_cellBox = nullptr;  // owned by the list's viewport
+    int m_cellRow = -1;
+    int m_cellColumn = -1;
 };

@@ -1,48 +1,34 @@
 #include "cimportexam.h"
 
-#include "data/message_seam.h"
 #include "data/schema.h"
-#include "look/import_prompt.h"
 #include "question_import.h"
-#include "ui_cimportexam.h"
 
 CImportExam::CImportExam(const QString& path, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CImportExam>()), m_strPath(path) {
-    m_ui->setupUi(this);
-    SetUpImportPrompt(this, m_ui->notePanelFrame, m_ui->exitButton);
-    connect(m_ui->importButton, &QPushButton::clicked, this, &CImportExam::OnImport);
-}
+    : CImportPrompt(Description(), path, parent) {}
 
-CImportExam::~CImportExam() = default;
+ImportPromptDescription CImportExam::Description() {
+    ImportPromptDescription description;
+    description.windowTitle = QStringLiteral("奥凡—题库导入提示");
+    description.fileCaption = QStringLiteral("题库导入");
+    description.baseName = kQuestionSheetBaseName;
+    description.sheetFileName = QStringLiteral("questions.xls");
+    description.wrongNameText = kChooseQuestionSheetText;
+    description.whatText = QStringLiteral("题库");
+    description.databaseFile = kQuestionsDb;
+    description.cancelledText = QStringLiteral("导入已取消，题库没有任何改动。");
+    description.import = [](CADOConn& conn, const QString& path, const WorkProgress& report) {
+        const ImportOutcome outcome = ImportQuestions(
+            conn, path, LabelledImportProgress(report, QStringLiteral("正在写入题库……")));
+        return ImportPromptOutcome{outcome.status == ImportOutcome::Status::Imported
+                                       ? ImportPromptOutcome::Status::Imported
+                                   : outcome.status == ImportOutcome::Status::Cancelled
+                                       ? ImportPromptOutcome::Status::Cancelled
+                                       : ImportPromptOutcome::Status::Refused,
+                                   outcome.message};
+    };
+    return description;
+}
 
 void CImportExam::ChooseAndImport(QWidget* opener, const std::function<void()>& emptyList) {
-    const QString path = ChooseImportFile(QStringLiteral("题库导入"), kQuestionSheetBaseName,
-                                          kChooseQuestionSheetText);
-    if (path.isEmpty()) {
-        return;
-    }
-    CImportExam dialog(path, opener);
-    if (emptyList) {
-        connect(&dialog, &CImportExam::Imported, opener, emptyList);
-    }
-    dialog.exec();
-}
-
-void CImportExam::OnImport() {
-    ImportOutcome outcome;
-    const bool opened =
-        RunPromptWork(this, kQuestionsDb, [&](CADOConn& conn, const WorkProgress& report) {
-            outcome = ImportQuestions(
-                conn, m_strPath, LabelledImportProgress(report, QStringLiteral("正在写入题库……")));
-        });
-    if (opened) {
-        Seam().Notice(outcome.status == ImportOutcome::Status::Cancelled
-                          ? QStringLiteral("导入已取消，题库没有任何改动。")
-                          : outcome.message,
-                      kNoticeTitle);
-        if (outcome.status == ImportOutcome::Status::Imported) {
-            emit Imported();
-        }
-    }
-    accept();
+    CImportPrompt::ChooseAndImport(opener, Description(), emptyList);
 }

@@ -48,20 +48,20 @@ CVariouSet::CVariouSet(QWidget* parent)
     }
     tree->setCurrentItem(root);
 
-    m_pNodeMenu = new QMenu(QStringLiteral("菜单"), this);
-    m_pAddAction = m_pNodeMenu->addAction(QStringLiteral("添  加"), this, &CVariouSet::OnAddNode);
-    m_pRenameAction =
-        m_pNodeMenu->addAction(QStringLiteral("修  改"), this, &CVariouSet::OnRenameNode);
-    m_pDeleteAction =
-        m_pNodeMenu->addAction(QStringLiteral("删  除"), this, &CVariouSet::OnDeleteNode);
-    m_pAddAction->setObjectName(QStringLiteral("addNodeAction"));
-    m_pRenameAction->setObjectName(QStringLiteral("renameNodeAction"));
-    m_pDeleteAction->setObjectName(QStringLiteral("deleteNodeAction"));
+    m_nodeMenu = new QMenu(QStringLiteral("菜单"), this);
+    m_addAction = m_nodeMenu->addAction(QStringLiteral("添  加"), this, &CVariouSet::OnAddNode);
+    m_renameAction =
+        m_nodeMenu->addAction(QStringLiteral("修  改"), this, &CVariouSet::OnRenameNode);
+    m_deleteAction =
+        m_nodeMenu->addAction(QStringLiteral("删  除"), this, &CVariouSet::OnDeleteNode);
+    m_addAction->setObjectName(QStringLiteral("addNodeAction"));
+    m_renameAction->setObjectName(QStringLiteral("renameNodeAction"));
+    m_deleteAction->setObjectName(QStringLiteral("deleteNodeAction"));
     // The same commands from the keyboard on the selected node.
     const std::pair<QAction*, QKeySequence> keys[] = {
-        {m_pAddAction, QKeySequence(Qt::Key_Insert)},
-        {m_pRenameAction, QKeySequence(Qt::Key_F2)},
-        {m_pDeleteAction, QKeySequence(QKeySequence::Delete)}};
+        {m_addAction, QKeySequence(Qt::Key_Insert)},
+        {m_renameAction, QKeySequence(Qt::Key_F2)},
+        {m_deleteAction, QKeySequence(QKeySequence::Delete)}};
     for (const auto& [action, key] : keys) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -123,7 +123,7 @@ void CVariouSet::OnTreeRightClick(const QPoint& position) {
         return;
     }
     tree->setCurrentItem(node);
-    m_pNodeMenu->exec(tree->viewport()->mapToGlobal(position));
+    m_nodeMenu->exec(tree->viewport()->mapToGlobal(position));
 }
 
 void CVariouSet::OnAddNode() {

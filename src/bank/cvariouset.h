@@ -48,8 +48,8 @@ private:
     void ShowObjects(const std::array<QString, 4>& objects);
 
     std::unique_ptr<Ui::CVariouSet> m_ui;
-    QMenu* m_pNodeMenu = nullptr;  // owned by this screen
-    QAction* m_pAddAction = nullptr;
-    QAction* m_pRenameAction = nullptr;
-    QAction* m_pDeleteAction = nullptr;
+    QMenu* m_nodeMenu = nullptr;  // owned by this screen
+    QAction* m_addAction = nullptr;
+    QAction* m_renameAction = nullptr;
+    QAction* m_deleteAction = nullptr;
 };

@@ -188,8 +188,12 @@ void CCreateExam::OnShowExaminees() {
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
-    const auto rows = LookUpExaminees(filter);
+    QString failure;
+    const auto rows = LookUpExaminees(filter, &failure);
     if (!rows) {
+        if (!failure.isEmpty()) {
+            Seam().Notice(failure, kNoticeTitle);
+        }
         return;
     }
     if (rows->empty()) {

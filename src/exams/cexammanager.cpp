@@ -109,15 +109,22 @@ void CExamManager::OnSearchExaminees() {
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
-    if (const auto rows = LookUpExaminees(filter)) {
+    QString failure;
+    if (const auto rows = LookUpExaminees(filter, &failure)) {
         FillExamineeList(*rows);
+    } else if (!failure.isEmpty()) {
+        Seam().Notice(failure, kNoticeTitle);
     }
 }
 
 void CExamManager::OnShowAllExaminees() {
-    const auto rows = LookUpExaminees(ExamineeFilter());
+    QString failure;
+    const auto rows = LookUpExaminees(ExamineeFilter(), &failure);
     EmptyExamineeList();
     if (!rows) {
+        if (!failure.isEmpty()) {
+            Seam().Notice(failure, kNoticeTitle);
+        }
         return;
     }
     if (rows->empty()) {

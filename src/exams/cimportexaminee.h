@@ -1,39 +1,21 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <functional>
-#include <memory>
 
-namespace Ui {
-class CImportExaminee;
-}
+#include "look/import_prompt.h"
 
-// The confirmation dialog of the examinee import: a modal child of the exam
-// administrator's console, which hands it the path of the chosen workbook.
-// "确定" imports, with a progress dialog for large workbooks, shows the counts
-// and closes; "退出", Escape and Enter close it without importing.
-class CImportExaminee : public QDialog {
+// The confirmation dialog of the examinee import, over the exam
+// administrator's console: the shared import prompt told about examinee.xls
+// and the register.
+class CImportExaminee : public CImportPrompt {
     Q_OBJECT
 
 public:
     explicit CImportExaminee(const QString& path, QWidget* parent = nullptr);
-    ~CImportExaminee() override;
 
-    // What "导入" of the console does: asks for the workbook, insists on the
-    // name examinee.xls (or .xlsx / .ods) and runs this dialog over `opener`;
-    // `emptyList` runs once an import has finished (it empties the console's
-    // examinee list).
+    // What "导入" of the console does (see CImportPrompt).
     static void ChooseAndImport(QWidget* opener, const std::function<void()>& emptyList);
 
-signals:
-    // An import finished; the opener empties its list.
-    void Imported();
-
-public slots:
-    void OnImport();
-
-private:
-    std::unique_ptr<Ui::CImportExaminee> m_ui;
-    QString m_strPath;
+    static ImportPromptDescription Description();
 };

@@ -40,15 +40,19 @@ std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
     return rows;
 }
 
-std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter) {
+std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter,
+                                                        QString* failure) {
+    if (failure) {
+        failure->clear();
+    }
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
         Seam().Notice(personnel.FailureText(), kProgramTitle);
         return std::nullopt;
     }
     auto rows = FindExaminees(personnel, filter);
-    if (!rows) {
-        Seam().Notice(QStringLiteral("查询考生失败！"), kNoticeTitle);
+    if (!rows && failure) {
+        *failure = WithFailure(QStringLiteral("查询考生失败！"), personnel.FailureText());
     }
     return rows;
 }

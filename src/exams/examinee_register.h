@@ -32,9 +32,12 @@ struct ExamineeFilter {
 std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
                                                       const ExamineeFilter& filter);
 
-// The same from a connection of its own; a register that cannot be read is
-// said ("查询考生失败！") and gives nullopt.
-std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter);
+// The same from a connection of its own; nullopt when the register cannot be
+// read, with what to tell the user in `failure` ("查询考生失败！" and what
+// failed; empty when the file would not open and the connection has said
+// why).
+std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter,
+                                                        QString* failure = nullptr);
 
 enum class AddExamineeResult { Added, SemicolonInName, EmptyField, AlreadyExists, Failed };
 

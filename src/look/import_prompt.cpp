@@ -1,96 +1,119 @@
 #include "import_prompt.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QWidget>
 
 #include "data/message_seam.h"
 #include "data/sheet_reader.h"
+#include "ui_import_prompt.h"
 
 namespace {
 
-const char* const kBusyProperty = "kelvoImportRunning";
-
-bool IsBusy(const QDialog* prompt) {
-    return prompt->property(kBusyProperty).toBool();
-}
-
-// Enter leaves like Escape; neither, nor the close box, acts while busy.
-class PromptKeys : public QObject {
-public:
-    explicit PromptKeys(QDialog* prompt) : QObject(prompt), m_prompt(prompt) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && IsBusy(m_prompt)) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool leave =
-                key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
-            if (leave) {
-                if (!IsBusy(m_prompt)) {
-                    m_prompt->reject();
-                }
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QDialog* m_prompt;
-};
-
-}  // namespace
-
-QString ChooseImportFile(const QString& caption, const QString& baseName,
-                         const QString& wrongNameText) {
-    const QString path = Seam().OpenFileName(caption, ImportFileFilter());
+// Asks for the workbook and insists on its name; empty when cancelled or
+// refused.
+QString ChooseImportFile(const ImportPromptDescription& description) {
+    const QString path = Seam().OpenFileName(description.fileCaption, ImportFileFilter());
     if (path.isEmpty()) {
         return {};
     }
-    if (!IsImportFileName(path, baseName)) {
-        Seam().Notice(wrongNameText, kNoticeTitle);
+    if (!IsImportFileName(path, description.baseName)) {
+        Seam().Notice(description.wrongNameText, kNoticeTitle);
         return {};
     }
     return path;
 }
 
-void SetUpImportPrompt(QDialog* prompt, QWidget* notePanel, QAbstractButton* exitButton) {
-    prompt->setFixedSize(prompt->size());
-    notePanel->setBackgroundRole(QPalette::Base);
+}  // namespace
+
+CImportPrompt::CImportPrompt(ImportPromptDescription description, const QString& path,
+                             QWidget* parent)
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CImportPrompt>()),
+      m_description(std::move(description)),
+      m_strPath(path) {
+    m_ui->setupUi(this);
+    setWindowTitle(m_description.windowTitle);
+    m_ui->templateLabel->setText(
+        QStringLiteral("1、%1必须要有按模板要求填写，").arg(m_description.sheetFileName));
+    m_ui->durationLabel->setText(
+        QStringLiteral("2、%1数量大时，可能需要几分钟，请稍等。").arg(m_description.whatText));
+    m_ui->questionLabel->setText(QStringLiteral("确定要导入%1吗？").arg(m_description.whatText));
+    adjustSize();
+    setFixedSize(size().expandedTo(minimumSize()));
+    m_ui->notePanelFrame->setBackgroundRole(QPalette::Base);
     // Key presses reach the focused button first; filter them everywhere.
-    auto* keys = new PromptKeys(prompt);
-    prompt->installEventFilter(keys);
-    for (QWidget* child : prompt->findChildren<QWidget*>()) {
-        child->installEventFilter(keys);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
     }
-    QObject::connect(exitButton, &QAbstractButton::clicked, prompt, [prompt] {
-        if (!IsBusy(prompt)) {
-            prompt->reject();
+    connect(m_ui->exitButton, &QAbstractButton::clicked, this, [this] {
+        if (!IsBusy()) {
+            reject();
         }
     });
+    connect(m_ui->importButton, &QAbstractButton::clicked, this, &CImportPrompt::OnImport);
 }
 
-bool RunPromptWork(QDialog* prompt, const QString& file,
-                   const std::function<void(CADOConn& conn, const WorkProgress& progress)>& work) {
-    if (IsBusy(prompt)) {
-        return false;
+CImportPrompt::~CImportPrompt() = default;
+
+bool CImportPrompt::eventFilter(QObject* watched, QEvent* event) {
+    // Enter leaves like Escape; neither, nor the close box, acts while busy.
+    if (event->type() == QEvent::Close && IsBusy()) {
+        event->ignore();
+        return true;
     }
-    const QList<QAbstractButton*> buttons = prompt->findChildren<QAbstractButton*>();
-    prompt->setProperty(kBusyProperty, true);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!IsBusy()) {
+                reject();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CImportPrompt::ChooseAndImport(QWidget* opener, const ImportPromptDescription& description,
+                                    const std::function<void()>& emptyList) {
+    const QString path = ChooseImportFile(description);
+    if (path.isEmpty()) {
+        return;
+    }
+    CImportPrompt dialog(description, path, opener);
+    if (emptyList) {
+        connect(&dialog, &CImportPrompt::Imported, opener, emptyList);
+    }
+    dialog.exec();
+}
+
+void CImportPrompt::OnImport() {
+    if (IsBusy()) {
+        return;
+    }
+    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+    m_busy = true;
     for (QAbstractButton* button : buttons) {
         button->setEnabled(false);
     }
-    const bool opened = RunDatabaseWork(prompt, prompt->windowTitle(), file, work);
+    ImportPromptOutcome outcome;
+    const bool opened = RunDatabaseWork(this, windowTitle(), m_description.databaseFile,
+                                        [&](CADOConn& conn, const WorkProgress& report) {
+                                            outcome = m_description.import(conn, m_strPath, report);
+                                        });
     for (QAbstractButton* button : buttons) {
         button->setEnabled(true);
     }
-    prompt->setProperty(kBusyProperty, false);
-    return opened;
+    m_busy = false;
+    if (opened) {
+        Seam().Notice(outcome.status == ImportPromptOutcome::Status::Cancelled
+                          ? m_description.cancelledText
+                          : outcome.message,
+                      kNoticeTitle);
+        if (outcome.status == ImportPromptOutcome::Status::Imported) {
+            emit Imported();
+        }
+    }
+    accept();
 }

@@ -10,11 +10,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTranslator>
 
 #include "data/message_seam.h"
 
@@ -262,4 +265,23 @@ void ApplyApplicationLook() {
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 158, 170));
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(150, 158, 170));
     QApplication::setPalette(palette);
+}
+
+bool InstallChineseTranslations() {
+    // Qt's own dialogs and menus (file dialogs, the edit menu, the calendar)
+    // speak the user's language too; Debian ships the translations.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        return true;
+    }
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }

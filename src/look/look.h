@@ -88,3 +88,8 @@ void ShowAboutMessage();
 
 // The application font and palette shared by every screen.
 void ApplyApplicationLook();
+
+// Loads Qt's own Chinese translations (standard dialogs, edit menus, the
+// calendar) and makes Chinese the default locale. False when the
+// translations are not installed; Qt's texts then stay English.
+bool InstallChineseTranslations();

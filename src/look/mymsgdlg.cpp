@@ -23,16 +23,22 @@ CMyMsgDlg::CMyMsgDlg(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<U
 
 CMyMsgDlg::~CMyMsgDlg() = default;
 
-void CMyMsgDlg::showEvent(QShowEvent* event) {
-    if (!m_opened) {
+void CMyMsgDlg::setVisible(bool visible) {
+    // Laid out before the dialog places itself over its owner, so that it is
+    // placed at the size the whole text needs.
+    if (visible && !m_opened) {
         m_opened = true;
         setWindowTitle(m_strCaption);
         setMinimumWidth(std::max(minimumWidth(), WidthForWholeTitle(this, m_strCaption)));
-        m_ui->messageLabel->setText(m_strText);
+        int widest = 0;
+        m_ui->messageLabel->setText(
+            WrapForBox(m_strText, m_ui->messageLabel->font(), BoxTextWidthLimit(this), &widest));
+        m_ui->messageLabel->setMinimumWidth(widest + 6);
         m_ui->secondsLabel->clear();  // empty until the first tick
+        adjustSize();
         m_timer.start();
     }
-    QDialog::showEvent(event);
+    QDialog::setVisible(visible);
 }
 
 void CMyMsgDlg::OnTimer() {

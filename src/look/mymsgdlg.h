@@ -32,7 +32,7 @@ public slots:
     void OnOK();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
     void done(int result) override;
 
 private:

@@ -5,12 +5,16 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
+#include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +51,9 @@ QPixmap Sign(const QString& letter, const QColor& colour, qreal ratio) {
     return sign;
 }
 
+// Room beyond the measured text for rounding at fractional pixel ratios.
+constexpr int kBoxTextSlack = 6;
+
 }  // namespace
 
 int WidthForWholeTitle(const QWidget* window, const QString& title) {
@@ -58,15 +65,72 @@ int WidthForWholeTitle(const QWidget* window, const QString& title) {
     return QFontMetrics(caption).horizontalAdvance(title) + 170;
 }
 
+QString WrapForBox(const QString& text, const QFont& font, int maxWidth, int* widest) {
+    QStringList lines;
+    qreal wide = 0;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            lines << QString();
+            continue;
+        }
+        // Breaks where the language allows, and inside a long path or number
+        // where nothing else would fit.
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(maxWidth);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            // A blank where the line breaks is not part of either line.
+            while (part.size() > 1 && part.back().isSpace() && part.back() != QLatin1Char('\t')) {
+                part.chop(1);
+            }
+            lines << part;
+            wide = std::max(wide, QFontMetricsF(font).size(Qt::TextExpandTabs, part).width());
+        }
+        layout.endLayout();
+    }
+    if (widest) {
+        *widest = static_cast<int>(std::ceil(wide));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+int BoxTextWidthLimit(const QWidget* box) {
+    // About thirty Chinese characters, and never wider than a third of the
+    // screen the box stands on.
+    int limit = QFontMetrics(box->font()).horizontalAdvance(QChar(0x4E2D)) * 30;
+    if (const QScreen* screen = box->screen()) {
+        limit = std::min(limit, std::max(240, screen->availableGeometry().width() / 3));
+    }
+    return limit;
+}
+
 void ApplyBoxLook(QMessageBox* box, bool question) {
     box->setIconPixmap(Sign(question ? QStringLiteral("?") : QStringLiteral("i"), kAccentColour,
                             box->devicePixelRatioF()));
-    box->setStyleSheet(QStringLiteral("QMessageBox { background: white; }"
-                                      "QLabel#qt_msgbox_label { min-width: %1px; padding: 4px; }"
-                                      "QPushButton { min-width: 72px; padding: 4px 12px; }")
-                           .arg(std::max(0, WidthForWholeTitle(box, box->windowTitle()) - 90)));
+    box->setStyleSheet(
+        QStringLiteral("QMessageBox { background: white; }"
+                       "QPushButton { min-width: 72px; padding: 4px 12px; }"));
+    // The text is laid out here, line by line, so that the box takes the
+    // width of its longest line whatever the platform's own sizing does; a
+    // text is never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFont font = label ? label->font() : box->font();
+    int widest = 0;
+    box->setText(WrapForBox(box->text(), font, BoxTextWidthLimit(box), &widest));
+    if (label) {
+        label->setWordWrap(false);
+        label->setMinimumWidth(
+            std::max(widest + kBoxTextSlack, WidthForWholeTitle(box, box->windowTitle()) - 90));
+    }
 }
-
 WidgetSeam::WidgetSeam(std::function<void()> beforeEnd) : m_beforeEnd(std::move(beforeEnd)) {}
 
 void WidgetSeam::Notice(const QString& text, const QString& title) {

@@ -394,8 +394,16 @@ void CSetPaper::OnSavePaper() {
 
 void CSetPaper::OnFinishMulti() {
     CADOConn questions;
-    if (!ConnectOrSay(questions, kQuestionsDb) ||
-        !FinishMultiSubject(questions, m_ui->paperNameEdit->text(), Now())) {
+    if (!ConnectOrSay(questions, kQuestionsDb)) {
+        return;
+    }
+    QStringList messages;
+    const bool finished =
+        FinishMultiSubject(questions, m_ui->paperNameEdit->text(), Now(), &messages);
+    for (const QString& message : messages) {
+        Seam().Notice(message, kNoticeTitle);
+    }
+    if (!finished) {
         return;
     }
     m_ui->subjectComboBox->setCurrentIndex(-1);
@@ -409,14 +417,14 @@ void CSetPaper::OnBack() {
         Seam().Notice(kMultiUnfinishedText, kNoticeTitle);
         return;
     }
-    m_bLeaving = true;
+    m_leaving = true;
     GoToScreen(this, ScreenId::PaperManagement);
 }
 
 void CSetPaper::closeEvent(QCloseEvent* event) {
     // The close box is "返回", refused as well while a paper is under way.
     event->ignore();
-    if (!m_bLeaving) {
+    if (!m_leaving) {
         OnBack();
     }
 }

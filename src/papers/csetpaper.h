@@ -84,5 +84,5 @@ private:
     // True from a multi-subject paper's first section until it is completed
     // or abandoned.
     bool m_bMultiPending = false;
-    bool m_bLeaving = false;
+    bool m_leaving = false;
 };

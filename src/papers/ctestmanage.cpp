@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTableWidget>
@@ -19,6 +20,14 @@
 namespace {
 
 enum ListColumn { kNumberColumn = 0, kNameColumn = 1 };
+
+// A detail label tells a screen reader its text, not only what it is for.
+void ShowDetail(QLabel* label, const QLabel* caption, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(text.isEmpty() ? caption->text() + QStringLiteral("详情")
+                                            : caption->text() + QStringLiteral("：") + text);
+    label->setAccessibleDescription(text);
+}
 
 }  // namespace
 
@@ -152,18 +161,19 @@ void CTestManage::ShowDetailCaptions(bool shown) {
 
 void CTestManage::OnPaperDetails() {
     ShowDetailCaptions(true);
-    m_ui->singleDetailLabel->clear();
-    m_ui->judgeDetailLabel->clear();
-    m_ui->multiDetailLabel->clear();
+    ShowDetails({});
     const int number = SelectedNumber();
     CADOConn questions;
     if (number <= 0 || !ConnectOrSay(questions, kQuestionsDb)) {
         return;
     }
-    const PaperDetails details = ReadPaperDetails(questions, number);
-    m_ui->singleDetailLabel->setText(details.texts[0]);
-    m_ui->judgeDetailLabel->setText(details.texts[1]);
-    m_ui->multiDetailLabel->setText(details.texts[2]);
+    ShowDetails(ReadPaperDetails(questions, number).texts);
+}
+
+void CTestManage::ShowDetails(const std::array<QString, 3>& texts) {
+    ShowDetail(m_ui->singleDetailLabel, m_ui->singleCaptionLabel, texts[0]);
+    ShowDetail(m_ui->judgeDetailLabel, m_ui->judgeCaptionLabel, texts[1]);
+    ShowDetail(m_ui->multiDetailLabel, m_ui->multiCaptionLabel, texts[2]);
 }
 
 void CTestManage::OnDeletePaper() {
@@ -180,9 +190,7 @@ void CTestManage::OnDeletePaper() {
 }
 
 void CTestManage::OnClearDetails() {
-    m_ui->singleDetailLabel->clear();
-    m_ui->judgeDetailLabel->clear();
-    m_ui->multiDetailLabel->clear();
+    ShowDetails({});
     ShowDetailCaptions(false);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <array>
 #include <memory>
 
 class QAction;
@@ -43,6 +45,8 @@ private:
     // 试卷名称 of the first selected row; empty when none is selected.
     QString SelectedPaperName() const;
     void ShowDetailCaptions(bool shown);
+    // The three detail texts, for the eye and for a screen reader.
+    void ShowDetails(const std::array<QString, 3>& texts);
 
     std::unique_ptr<Ui::CTestManage> m_ui;
     QMenu* m_menu;

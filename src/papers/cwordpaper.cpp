@@ -109,7 +109,11 @@ void CWordPaper::Generate(Output output) {
         const BusyScope busy(
             {m_ui->clearButton, m_ui->generateButton, m_ui->pdfButton, m_ui->exitButton});
         PrintedPaper paper;
-        if (DrawPrintedPaper(m_strPaperName, inputs, &paper) != PrintDrawResult::Drawn) {
+        QString refusal;
+        if (DrawPrintedPaper(m_strPaperName, inputs, &paper, &refusal) != PrintDrawResult::Drawn) {
+            if (!refusal.isEmpty()) {
+                Seam().Notice(refusal, kNoticeTitle);
+            }
             return;
         }
         const bool written = output == Output::Document

@@ -192,11 +192,14 @@ SaveResult SavePaper(CADOConn& questions, const SaveInputs& inputs, const QDateT
     return {SaveOutcome::SectionSaved, earlier + 1};
 }
 
-bool FinishMultiSubject(CADOConn& questions, const QString& name, const QDateTime& now) {
-    if (AppendMultiSubjectSummary(questions, name, PaperTimeText(now)) < 0) {
-        Seam().Notice(kMultiFinishFailedText, kNoticeTitle);
-        return false;
+bool FinishMultiSubject(CADOConn& questions, const QString& name, const QDateTime& now,
+                        QStringList* messages) {
+    QStringList said;
+    const bool finished =
+        AppendMultiSubjectSummary(questions, name, PaperTimeText(now), &said) >= 0;
+    said << (finished ? kMultiFinishedText : kMultiFinishFailedText);
+    if (messages) {
+        *messages = said;
     }
-    Seam().Notice(kMultiFinishedText, kNoticeTitle);
-    return true;
+    return finished;
 }

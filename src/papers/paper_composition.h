@@ -93,5 +93,8 @@ SaveResult SavePaper(CADOConn& questions, const SaveInputs& inputs, const QDateT
 // numbers, in one transaction.
 bool DeleteSections(CADOConn& questions, const QString& name);
 
-// Completes a multi-subject paper with its summary row and says so.
-bool FinishMultiSubject(CADOConn& questions, const QString& name, const QDateTime& now);
+// Completes a multi-subject paper with its summary row. What the
+// administrator is told, in order (a points column the sections disagree on,
+// then the outcome), comes back in `messages`.
+bool FinishMultiSubject(CADOConn& questions, const QString& name, const QDateTime& now,
+                        QStringList* messages = nullptr);

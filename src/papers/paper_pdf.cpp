@@ -214,6 +214,28 @@ std::unique_ptr<QTextDocument> LayOutPaper(const PrintedPaper& paper, QPaintDevi
     return document;
 }
 
+void PaintPaperPage(QPainter& painter, QTextDocument& document, int page, double footerHeight) {
+    const QSizeF size = document.pageSize();
+    const int pages = document.pageCount();
+    painter.save();
+    const QRectF visible(0, page * size.height(), size.width(), size.height());
+    painter.translate(0, -visible.top());
+    painter.setClipRect(visible);
+    QAbstractTextDocumentLayout::PaintContext context;
+    // The layout draws every line that reaches into the clip; the next page's
+    // first line starts right at this page's foot, so the clip it is given
+    // ends a hair above, and that line stays on its own page instead of
+    // leaving a cut copy here.
+    context.clip = visible.adjusted(0, 0, 0, -1);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+    painter.setFont(Font(kBodyFamilies, 9, false));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, size.height(), size.width(), footerHeight), Qt::AlignCenter,
+                     QStringLiteral("第 %1 页  共 %2 页").arg(page + 1).arg(pages));
+}
+
 bool WritePaperPdf(const PrintedPaper& paper, const QString& path, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -225,7 +247,6 @@ bool WritePaperPdf(const PrintedPaper& paper, const QString& path, QString* erro
         QPdfWriter writer(&file);
         SetUpWriter(&writer, paper.title);
         const std::unique_ptr<QTextDocument> document = LayOutPaper(paper, &writer);
-        const QSizeF page = document->pageSize();
         const int pages = document->pageCount();
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -233,25 +254,11 @@ bool WritePaperPdf(const PrintedPaper& paper, const QString& path, QString* erro
             file.cancelWriting();
             return false;
         }
-        QFont footer = Font(kBodyFamilies, 9, false);
         for (int p = 0; p < pages; ++p) {
             if (p > 0) {
                 writer.newPage();
             }
-            painter.save();
-            const QRectF visible(0, p * page.height(), page.width(), page.height());
-            painter.translate(0, -visible.top());
-            painter.setClipRect(visible);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = visible;
-            context.palette.setColor(QPalette::Text, Qt::black);
-            document->documentLayout()->draw(&painter, context);
-            painter.restore();
-            painter.setFont(footer);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, page.height(), page.width(), FooterHeight(&writer)),
-                             Qt::AlignCenter,
-                             QStringLiteral("第 %1 页  共 %2 页").arg(p + 1).arg(pages));
+            PaintPaperPage(painter, *document, p, FooterHeight(&writer));
         }
         painter.end();
     }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "data/adoconn.h"
-#include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -28,9 +27,15 @@ private:
     CADOConn& m_exam;
 };
 
-PrintDrawResult DatabaseFailed() {
-    Seam().Notice(kDatabaseFailedText, kNoticeTitle);
-    return PrintDrawResult::Failed;
+PrintDrawResult Refused(PrintDrawResult result, const QString& text, QString* refusal) {
+    if (refusal) {
+        *refusal = text;
+    }
+    return result;
+}
+
+PrintDrawResult DatabaseFailed(QString* refusal) {
+    return Refused(PrintDrawResult::Failed, kDatabaseFailedText, refusal);
 }
 
 }  // namespace
@@ -46,7 +51,10 @@ QString FindWordTemplate() {
 }
 
 PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& inputs,
-                                 PrintedPaper* paper) {
+                                 PrintedPaper* paper, QString* refusal) {
+    if (refusal) {
+        refusal->clear();
+    }
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
         Seam().Notice(bank.FailureText(), kProgramTitle);
@@ -58,13 +66,13 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
         case PaperDrawJobs::Status::Ok:
             break;
         case PaperDrawJobs::Status::Missing:
-            Seam().Notice(QStringLiteral("找不到试卷“%1”！").arg(paperName), kNoticeTitle);
-            return PrintDrawResult::Missing;
+            return Refused(PrintDrawResult::Missing,
+                           QStringLiteral("找不到试卷“%1”！").arg(paperName), refusal);
         case PaperDrawJobs::Status::Tampered:
             TamperStopWithBox(kPaperTamperedText);
             return PrintDrawResult::Stopped;
         case PaperDrawJobs::Status::Failed:
-            return DatabaseFailed();
+            return DatabaseFailed(refusal);
     }
 
     CADOConn exam;
@@ -74,15 +82,16 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
     }
     // Emptied before the draw (inside it) and after it, whatever happens.
     const WorkTablesCleaner cleaner(exam);
-    switch (DrawExamQuestions(bank, exam, jobs.jobs, DrawPurpose::Print).result) {
+    const DrawOutcome drawn = DrawExamQuestions(bank, exam, jobs.jobs, DrawPurpose::Print);
+    switch (drawn.result) {
         case DrawResult::Drawn:
             break;
         case DrawResult::Shortage:
-            return PrintDrawResult::Shortage;
+            return Refused(PrintDrawResult::Shortage, drawn.refusal, refusal);
         case DrawResult::Malformed:
-            return PrintDrawResult::Malformed;
+            return Refused(PrintDrawResult::Malformed, drawn.refusal, refusal);
         case DrawResult::Failed:
-            return DatabaseFailed();
+            return DatabaseFailed(refusal);
     }
 
     PrintedPaper laidOut;
@@ -92,7 +101,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
     for (size_t t = 0; t < kQuestionTypes.size(); ++t) {
         std::vector<PrintQuestion> questions;
         if (!ReadPrintQuestions(exam, kQuestionTypes[t], &questions)) {
-            return DatabaseFailed();
+            return DatabaseFailed(refusal);
         }
         laidOut.sections[t] = MakeTypeSection(kQuestionTypes[t], questions);
     }

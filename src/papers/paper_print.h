@@ -35,18 +35,20 @@ struct PrintInputs {
 
 enum class PrintDrawResult {
     Drawn,      // the paper is laid out; interim and question are empty again
-    Missing,    // the paper is gone: said
+    Missing,    // the paper is gone
     Stopped,    // a broken paper seal ended the program
-    Shortage,   // the bank holds too few questions without picture: said
-    Malformed,  // a rule string is broken: said
-    Failed,     // a database error: said
+    Shortage,   // the bank holds too few questions without picture
+    Malformed,  // a rule string is broken
+    Failed,     // a database error
 };
 
 // Draws the paper, builds the question table for printing and lays it out.
 // interim and the exam's question table are emptied before the draw and
-// after it, whatever happens in between. Shows its own messages.
+// after it, whatever happens in between. What the administrator is told of
+// anything but Drawn and Stopped comes back in `refusal` (empty when a
+// database could not be opened and the connection has said why).
 PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& inputs,
-                                 PrintedPaper* paper);
+                                 PrintedPaper* paper, QString* refusal = nullptr);
 
 // The four bookmark texts with their formatting.
 std::vector<BookmarkFill> PaperBookmarkFills(const PrintedPaper& paper);

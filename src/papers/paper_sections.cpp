@@ -1,5 +1,7 @@
 #include "papers/paper_sections.h"
 
+#include <QRegularExpression>
+
 #include "data/adoconn.h"
 #include "data/gbk.h"
 #include "data/seals.h"
@@ -20,7 +22,36 @@ QString OptionRow::Text() const {
 }
 
 QString PrintedQuestion::QuestionLine() const {
-    return QString::number(number) + QStringLiteral("、") + stem + kAnswerBracket;
+    const QString prefix = QString::number(number) + QStringLiteral("、");
+    const QString own = WithUnbreakableAnswerBracket(stem);
+    return own.isNull() ? prefix + stem + kAnswerBracket : prefix + own;
+}
+
+QString WithUnbreakableAnswerBracket(const QString& stem) {
+    // A full-width bracket with nothing but blanks inside, or an ASCII one
+    // with at least one blank ("f()" is no place for an answer).
+    static const QRegularExpression bracket(
+        QStringLiteral("（([\\s\\x{3000}\\x{00A0}]*)）|\\(([\\s\\x{3000}\\x{00A0}]+)\\)"));
+    QString text = stem;
+    bool any = false;
+    // From the last to the first, so the earlier places stay where they were.
+    QList<QRegularExpressionMatch> found;
+    for (auto it = bracket.globalMatch(stem); it.hasNext();) {
+        found.prepend(it.next());
+    }
+    for (const QRegularExpressionMatch& match : found) {
+        any = true;
+        const int group = match.capturedStart(1) >= 0 ? 1 : 2;
+        // The blanks inside keep their width, but no line may break between
+        // them.
+        QString inside;
+        for (const QChar c : match.captured(group)) {
+            inside +=
+                c == QChar(0x3000) ? QStringLiteral("\u00A0\u00A0") : QStringLiteral("\u00A0");
+        }
+        text.replace(match.capturedStart(group), match.capturedLength(group), inside);
+    }
+    return any ? text : QString();
 }
 
 QString PrintedSection::Text() const {

@@ -44,9 +44,14 @@ struct PrintedQuestion {
     QString answer;
     std::vector<OptionRow> options;
 
-    // "n、" + stem + the answer bracket.
+    // "n、" + stem + the answer bracket; a stem with a bracket of its own for
+    // the answer keeps that one instead.
     QString QuestionLine() const;
 };
+
+// The stem with the blanks of its own answer bracket ("（　）", "( )", …) made
+// non-breaking, or a null text when it has no such bracket.
+QString WithUnbreakableAnswerBracket(const QString& stem);
 
 // One question type laid out; no questions means the type is not on the paper.
 struct PrintedSection {

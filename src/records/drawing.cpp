@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "data/adoconn.h"
-#include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
 
@@ -244,16 +243,13 @@ DrawResult QuestionDraw::Draw(const QString& type, const QString& subject, const
 
 DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
                              const QString& subject, const QString& rule, double score,
-                             DrawPurpose purpose) {
+                             DrawPurpose purpose, QString* refusal) {
     QuestionDraw draw(bank, exam, purpose);
     const DrawResult result = draw.Draw(type, subject, rule, score);
-    if (result == DrawResult::Malformed) {
-        Seam().Notice(MalformedRuleText(type, draw.Error(), purpose), kNoticeTitle);
-    } else if (result == DrawResult::Shortage) {
-        Seam().Notice(ShortageText(type, purpose), kNoticeTitle);
-        if (purpose == DrawPurpose::Exam) {
-            Seam().EndProgram(0);
-        }
+    if (refusal) {
+        *refusal = result == DrawResult::Malformed  ? MalformedRuleText(type, draw.Error(), purpose)
+                   : result == DrawResult::Shortage ? ShortageText(type, purpose)
+                                                    : QString();
     }
     return result;
 }
@@ -267,8 +263,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
         for (int t = 0; t < 3; ++t) {
             const RuleParse parse = ParseRuleString(job.rules[t]);
             if (!parse.Ok()) {
-                Seam().Notice(MalformedRuleText(kQuestionTypes[t], parse.error, purpose),
-                              kNoticeTitle);
+                drawn.refusal = MalformedRuleText(kQuestionTypes[t], parse.error, purpose);
                 drawn.result = DrawResult::Malformed;
                 return drawn;
             }
@@ -291,10 +286,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
                     if (purpose == DrawPurpose::Exam && !transaction.Commit()) {
                         return drawn;
                     }
-                    Seam().Notice(ShortageText(kQuestionTypes[t], purpose), kNoticeTitle);
-                    if (purpose == DrawPurpose::Exam) {
-                        Seam().EndProgram(0);
-                    }
+                    drawn.refusal = ShortageText(kQuestionTypes[t], purpose);
                     drawn.result = DrawResult::Shortage;
                     return drawn;
                 case DrawResult::Failed:

@@ -67,24 +67,27 @@ private:
     int m_drawn = 0;
 };
 
-// Draws one question type of one paper row into interim. Shows the shortage
-// message when the bank falls short, and for an exam ends the program;
-// refuses a malformed rule with a message.
+// Draws one question type of one paper row into interim. A shortage or a
+// malformed rule comes back with its message in `refusal`, for the caller to
+// show (a shortage in an exam then ends the program).
 DrawResult DrawTypeQuestions(CADOConn& bank, CADOConn& exam, const QString& type,
                              const QString& subject, const QString& rule, double score,
-                             DrawPurpose purpose = DrawPurpose::Exam);
+                             DrawPurpose purpose = DrawPurpose::Exam, QString* refusal = nullptr);
 
 struct DrawOutcome {
     DrawResult result = DrawResult::Failed;
     int questions = 0;  // rows of the exam's question table when Drawn
+    // What the user is told of a shortage or a malformed rule (the caller
+    // shows it; a shortage in an exam then ends the program).
+    QString refusal;
 };
 // Entering an exam, as one transaction on exam.mdb: empties interim and the
 // question table, draws every row of the paper and builds the question
 // table. Every rule is read before anything is drawn. A shortage commits the
-// entries drawn before it (they stay in interim), shows the shortage message
-// and ends the program. No question drawn leaves both tables empty. For
-// printing, only questions without a picture are drawn, the question table
-// keeps plain answers, and a shortage is shown and rolls the whole draw back.
+// entries drawn before it (they stay in interim) and comes back as Shortage
+// with its message. No question drawn leaves both tables empty. For printing,
+// only questions without a picture are drawn, the question table keeps plain
+// answers, and a shortage rolls the whole draw back.
 // beforeCommit, given the number of questions, writes what belongs to the new
 // exam questions in the same transaction; false abandons the draw.
 DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,

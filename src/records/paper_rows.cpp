@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/adoconn.h"
-#include "data/message_seam.h"
 #include "data/schema.h"
 
 QString PointsText(double points) {
@@ -91,18 +90,20 @@ QStringList DistinctSectionPoints(CADOConn& questions, const QString& name, cons
     return values;
 }
 
-QString SharedPoints(CADOConn& questions, const QString& name, const QString& column) {
+QString SharedPoints(CADOConn& questions, const QString& name, const QString& column,
+                     QStringList* warnings) {
     const QStringList values = DistinctSectionPoints(questions, name, column);
     if (values.size() == 1) {
         return values.front();
     }
-    if (values.size() > 1) {
-        Seam().Notice(column + QStringLiteral("不统一！"), kNoticeTitle);
+    if (values.size() > 1 && warnings) {
+        *warnings << column + QStringLiteral("不统一！");
     }
     return {};
 }
 
-int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QString& createdAt) {
+int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QString& createdAt,
+                              QStringList* warnings) {
     const CRecordset sums = questions.Query(
         QStringLiteral("select count(*) as n, sum(单选题数) as sc, sum(单选总分) as st, "
                        "sum(判断题数) as jc, sum(判断总分) as jt, sum(多选题数) as mc, "
@@ -121,9 +122,10 @@ int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QS
     const qint64 singleCount = sums.GetInt(QStringLiteral("sc"));
     const qint64 judgeCount = sums.GetInt(QStringLiteral("jc"));
     const qint64 multiCount = sums.GetInt(QStringLiteral("mc"));
-    const QString singlePoints = SharedPoints(questions, name, QStringLiteral("单选分值"));
-    const QString judgePoints = SharedPoints(questions, name, QStringLiteral("判断分值"));
-    const QString multiPoints = SharedPoints(questions, name, QStringLiteral("多选分值"));
+    const QString singlePoints =
+        SharedPoints(questions, name, QStringLiteral("单选分值"), warnings);
+    const QString judgePoints = SharedPoints(questions, name, QStringLiteral("判断分值"), warnings);
+    const QString multiPoints = SharedPoints(questions, name, QStringLiteral("多选分值"), warnings);
 
     const int number = NextPositionNumber(questions, kPaperTable);
     const qint64 id = questions.Insert(

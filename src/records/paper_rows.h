@@ -65,14 +65,17 @@ int AppendPaperRow(CADOConn& questions, const QString& table, const PaperRow& ro
 QStringList DistinctSectionPoints(CADOConn& questions, const QString& name, const QString& column);
 
 // The single value of a points column (单选分值, 判断分值 or 多选分值) over the
-// sections of a multi-subject paper. Several values show "<column>不统一！" and
-// give empty text; none gives empty text.
-QString SharedPoints(CADOConn& questions, const QString& name, const QString& column);
+// sections of a multi-subject paper. Several values give empty text and the
+// warning "<column>不统一！" in `warnings`; none gives empty text.
+QString SharedPoints(CADOConn& questions, const QString& name, const QString& column,
+                     QStringList* warnings = nullptr);
 
 // Completes a multi-subject paper: appends its exampaper summary row (科目
 // "不定", sums over the sections, no seal). Returns the 编号, or -1 when the
-// paper has no section or the row cannot be written.
-int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QString& createdAt);
+// paper has no section or the row cannot be written. A points column the
+// sections disagree on stays empty, with its warning in `warnings`.
+int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QString& createdAt,
+                              QStringList* warnings = nullptr);
 
 // ---- Reading a paper for drawing ----
 

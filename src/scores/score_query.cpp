@@ -312,29 +312,18 @@ int ScoreSheetData::RowCount() const {
 }
 
 QVariantMap ScoreSheetData::ToArgs() const {
-    return {{QStringLiteral("names"), names},         {QStringLiteral("departments"), departments},
-            {QStringLiteral("jobs"), jobs},           {QStringLiteral("scores"), scores},
-            {QStringLiteral("passed"), passed},       {QStringLiteral("durations"), durations},
-            {QStringLiteral("dates"), dates},         {QStringLiteral("examName"), examName},
-            {QStringLiteral("paperName"), paperName}, {QStringLiteral("paperTime"), paperTime}};
+    return {{QStringLiteral("sheet"), QVariant::fromValue(*this)}};
 }
 
 ScoreSheetData ScoreSheetData::FromArgs(const QVariantMap& args) {
-    const auto text = [&args](const char* key) {
-        return args.value(QLatin1String(key)).toString();
-    };
-    ScoreSheetData data;
-    data.names = text("names");
-    data.departments = text("departments");
-    data.jobs = text("jobs");
-    data.scores = text("scores");
-    data.passed = text("passed");
-    data.durations = text("durations");
-    data.dates = text("dates");
-    data.examName = text("examName");
-    data.paperName = text("paperName");
-    data.paperTime = text("paperTime");
-    return data;
+    return args.value(QStringLiteral("sheet")).value<ScoreSheetData>();
+}
+
+bool ScoreSheetData::operator==(const ScoreSheetData& other) const {
+    return names == other.names && departments == other.departments && jobs == other.jobs &&
+           scores == other.scores && passed == other.passed && durations == other.durations &&
+           dates == other.dates && examName == other.examName && paperName == other.paperName &&
+           paperTime == other.paperTime;
 }
 
 QString LeadingGbkBytes(const QString& text, int bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -100,9 +101,13 @@ struct ScoreSheetData {
 
     // The number of rows: the ";" in names.
     int RowCount() const;
+    // The data as the score sheet's arguments, carried whole.
     QVariantMap ToArgs() const;
     static ScoreSheetData FromArgs(const QVariantMap& args);
+    bool operator==(const ScoreSheetData& other) const;
 };
+
+Q_DECLARE_METATYPE(ScoreSheetData)
 
 enum class ExportOutcome {
     Exported,

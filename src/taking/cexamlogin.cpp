@@ -99,8 +99,8 @@ void CExamLogin::OnClearOptions() {
 void CExamLogin::EmptyList() {
     m_ui->examTable->setRowCount(0);
     m_strExamineeName.clear();
-    m_strDepartment.clear();
-    m_strJob.clear();
+    m_department.clear();
+    m_job.clear();
 }
 
 void CExamLogin::OnQueryExams() {
@@ -124,8 +124,8 @@ void CExamLogin::OnQueryExams() {
         return;
     }
     m_strExamineeName = name;
-    m_strDepartment = department;
-    m_strJob = job;
+    m_department = department;
+    m_job = job;
     for (const OpenExam& exam : result.exams) {
         const int row = AppendListRow(
             m_ui->examTable,
@@ -153,9 +153,11 @@ void CExamLogin::OnEnterExam() {
     const qint64 examNo = list->item(checked, kNumberColumn)->text().toLongLong();
     const QString examName = list->item(checked, kNameColumn)->text();
     ExamTicket ticket;
+    QString refusal;
     ClearDataFailure();
-    switch (
-        EnterExam(examNo, examName, m_strExamineeName, m_strDepartment, m_strJob, Now(), &ticket)) {
+    const EnterResult result = EnterExam(examNo, examName, m_strExamineeName, m_department, m_job,
+                                         Now(), &ticket, &refusal);
+    switch (result) {
         case EnterResult::Entered:
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
@@ -166,11 +168,18 @@ void CExamLogin::OnEnterExam() {
         case EnterResult::Failed:
             Seam().Notice(WithDataFailure(QStringLiteral("进入考试失败！")), kNoticeTitle);
             return;
-        case EnterResult::Stopped:       // the program has ended
-        case EnterResult::NoExams:       // nothing to enter
-        case EnterResult::PaperMissing:  // already said
+        case EnterResult::Shortage:
+            // The bank cannot give this exam: said, and the program ends.
+            Seam().Notice(refusal, kNoticeTitle);
+            OnExitProgram();
+            return;
+        case EnterResult::PaperMissing:
         case EnterResult::PaperMalformed:
         case EnterResult::Closed:
+            Seam().Notice(refusal, kNoticeTitle);
+            return;
+        case EnterResult::Stopped:       // the program has ended
+        case EnterResult::NoExams:       // nothing to enter
         case EnterResult::NothingDrawn:  // the screen stays
             return;
     }

@@ -39,6 +39,6 @@ private:
     // Who the listed exams were queried for: entering uses these, not what
     // the inputs hold by then.
     QString m_strExamineeName;
-    QString m_strDepartment;
-    QString m_strJob;
+    QString m_department;
+    QString m_job;
 };

@@ -76,8 +76,8 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     }
 
     // Opening: the clock, the counts per type, the grid, the rules.
-    m_clockTimer.setInterval(m_nTickMs);
-    m_countdownTimer.setInterval(m_nTickMs);
+    m_clockTimer.setInterval(m_tickMs);
+    m_countdownTimer.setInterval(m_tickMs);
     connect(&m_clockTimer, &QTimer::timeout, this, &CKelvoDlg::OnClockTimer);
     connect(&m_countdownTimer, &QTimer::timeout, this, &CKelvoDlg::OnCountdownTick);
     OnClockTick();
@@ -101,7 +101,7 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     }
     m_ui->examNameLabel->setText(m_ticket.examName);
     m_ui->limitLabel->setText(m_ticket.timeLimit);
-    m_nLimitMinutes = TimeLimitMinutes(m_ticket.timeLimit);
+    m_limitMinutes = TimeLimitMinutes(m_ticket.timeLimit);
 
     connect(m_ui->startButton, &QPushButton::clicked, this, &CKelvoDlg::OnStartExam);
     connect(m_ui->prevButton, &QPushButton::clicked, this, &CKelvoDlg::OnPrevQuestion);
@@ -124,10 +124,10 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
 CKelvoDlg::~CKelvoDlg() = default;
 
 void CKelvoDlg::SetTickInterval(int milliseconds) {
-    m_nTickMs = std::max(milliseconds, 1);
+    m_tickMs = std::max(milliseconds, 1);
     for (QTimer* timer : {&m_clockTimer, &m_countdownTimer}) {
         const bool active = timer->isActive();
-        timer->setInterval(m_nTickMs);
+        timer->setInterval(m_tickMs);
         if (active) {
             timer->start();
         }
@@ -148,14 +148,14 @@ void CKelvoDlg::OnClockTimer() {
 
 void CKelvoDlg::CountProgressTick() {
     // The time used reaches the ticket every few seconds.
-    if (IsStarted() && !m_bSubmitting && ++m_nTicksSinceSave >= kProgressTicks) {
+    if (IsStarted() && !m_submitting && ++m_ticksSinceSave >= kProgressTicks) {
         SaveProgress();
     }
 }
 
 void CKelvoDlg::OnCountdownTick() {
     OnClockTick();
-    if (m_nLimitMinutes <= 0 || !IsStarted() || m_bSubmitting) {
+    if (m_limitMinutes <= 0 || !IsStarted() || m_submitting) {
         return;
     }
     --m_nRemaining;
@@ -167,14 +167,14 @@ void CKelvoDlg::OnCountdownTick() {
     m_nRemaining = 0;
     m_countdownTimer.stop();
     ShowRemaining();
-    m_bSubmitting = true;  // nothing else may submit while the notice is up
+    m_submitting = true;  // nothing else may submit while the notice is up
     ShowTimedMessage(QStringLiteral("考试时间到，强制交卷!"), kReminderTitle, 10);
     ClosePictureView();
     GradeAndSubmit();
 }
 
 void CKelvoDlg::ShowRemaining() {
-    if (m_nLimitMinutes <= 0) {
+    if (m_limitMinutes <= 0) {
         // A limit that is no positive whole number gives no countdown at all;
         // the exam ends by submission only.
         m_ui->remainingLabel->setText(QStringLiteral("不限时"));
@@ -196,11 +196,11 @@ void CKelvoDlg::OnStartExam() {
 
 void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScreen) {
     m_startedAt = Now().addSecs(-usedSeconds);
-    m_nRemaining = m_nLimitMinutes * 60 - usedSeconds;
-    if (m_nLimitMinutes > 0) {
+    m_nRemaining = m_limitMinutes * 60 - usedSeconds;
+    if (m_limitMinutes > 0) {
         // An exam cut off with no time left ends at the first tick.
         m_nRemaining = std::max(m_nRemaining, 1);
-        m_countdownTimer.start(m_nTickMs);
+        m_countdownTimer.start(m_tickMs);
     }
     ShowRemaining();
     for (QWidget* hidden : std::initializer_list<QWidget*>{m_ui->rulesLabel, m_ui->startButton,
@@ -225,16 +225,16 @@ void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScree
 }
 
 int CKelvoDlg::UsedSeconds() const {
-    if (m_nLimitMinutes > 0) {
-        return m_nLimitMinutes * 60 - m_nRemaining;
+    if (m_limitMinutes > 0) {
+        return m_limitMinutes * 60 - m_nRemaining;
     }
     return static_cast<int>(std::clamp<qint64>(m_startedAt.secsTo(Now()), 0, INT_MAX));
 }
 
 void CKelvoDlg::SaveProgress() {
-    m_nTicksSinceSave = 0;
+    m_ticksSinceSave = 0;
     m_resumeTicket.secondsUsed = UsedSeconds();
-    m_resumeTicket.current = m_nCurrent;
+    m_resumeTicket.current = m_current;
     CADOConn exam;
     // A ticket that cannot be written costs only what a crash would lose;
     // the exam itself goes on.
@@ -244,7 +244,7 @@ void CKelvoDlg::SaveProgress() {
 }
 
 void CKelvoDlg::OnChoiceChanged() {
-    if (!IsStarted() || m_bSubmitting) {
+    if (!IsStarted() || m_submitting) {
         return;
     }
     // A lone tick of a multiple-choice question is no answer yet.
@@ -256,8 +256,8 @@ void CKelvoDlg::OnChoiceChanged() {
 }
 
 void CKelvoDlg::SetCurrent(int number) {
-    const bool moved = number != m_nCurrent;
-    m_nCurrent = number;
+    const bool moved = number != m_current;
+    m_current = number;
     if (moved) {
         // The choice on screen belongs to the question left.
         m_resumeTicket.pending.clear();
@@ -343,8 +343,8 @@ void CKelvoDlg::RefreshAnsweredMarks(CADOConn& exam) {
 }
 
 void CKelvoDlg::OnPrevQuestion() {
-    const int k = m_nCurrent;
-    if (k <= 0 || m_bSubmitting) {
+    const int k = m_current;
+    if (k <= 0 || m_submitting) {
         return;
     }
     CADOConn exam;
@@ -363,8 +363,8 @@ void CKelvoDlg::OnPrevQuestion() {
 }
 
 void CKelvoDlg::OnNextQuestion() {
-    const int k = m_nCurrent;
-    if (k <= 0 || m_bSubmitting) {
+    const int k = m_current;
+    if (k <= 0 || m_submitting) {
         return;
     }
     CADOConn exam;
@@ -385,7 +385,7 @@ void CKelvoDlg::OnNextQuestion() {
 void CKelvoDlg::OnNumberClicked(int number) {
     // Before the start there is no question to jump from. A jump does not
     // store the answer on screen.
-    if (!IsStarted() || m_bSubmitting || number == m_nCurrent) {
+    if (!IsStarted() || m_submitting || number == m_current) {
         return;
     }
     CADOConn exam;
@@ -399,17 +399,17 @@ void CKelvoDlg::OnNumberClicked(int number) {
 }
 
 void CKelvoDlg::OnSubmit() {
-    if (!IsStarted() || m_bSubmitting) {
+    if (!IsStarted() || m_submitting) {
         return;
     }
     m_countdownTimer.stop();
     ClosePictureView();
-    m_bSubmitting = true;  // the question box must not be asked twice
+    m_submitting = true;  // the question box must not be asked twice
     const bool confirmed = Seam().AskYesNo(QStringLiteral("您确定要交卷!"), kReminderTitle);
-    m_bSubmitting = false;
+    m_submitting = false;
     if (!confirmed) {
-        if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
-            m_countdownTimer.start(m_nTickMs);
+        if (m_limitMinutes > 0 && m_nRemaining > 0) {
+            m_countdownTimer.start(m_tickMs);
         }
         return;
     }
@@ -417,13 +417,13 @@ void CKelvoDlg::OnSubmit() {
 }
 
 void CKelvoDlg::GradeAndSubmit() {
-    m_bSubmitting = true;
+    m_submitting = true;
     m_countdownTimer.stop();
     CADOConn exam;
     GradeOutcome outcome;
     if (ConnectOrSay(exam, kExamDb)) {
-        if (m_nCurrent > 0) {
-            SaveAnswer(exam, m_nCurrent);
+        if (m_current > 0) {
+            SaveAnswer(exam, m_current);
         }
         ClearDataFailure();
         outcome = GradeAndRecord(exam, m_ticket, UsedSeconds(), Now());
@@ -445,7 +445,7 @@ void CKelvoDlg::GradeAndSubmit() {
                           ? QStringLiteral("交卷失败！本次考试已经有您的成绩，不能再次记录。")
                           : WithDataFailure(QStringLiteral("交卷失败！成绩没有记录下来。")),
                       kNoticeTitle);
-        m_bSubmitting = false;
+        m_submitting = false;
         if (exam.IsConnected()) {
             RefreshAnsweredMarks(exam);
         }
@@ -460,8 +460,8 @@ void CKelvoDlg::GradeAndSubmit() {
             LeaveWithoutResult();
             return;
         }
-        if (m_nLimitMinutes > 0 && m_nRemaining > 0) {
-            m_countdownTimer.start(m_nTickMs);
+        if (m_limitMinutes > 0 && m_nRemaining > 0) {
+            m_countdownTimer.start(m_tickMs);
         }
         return;
     }
@@ -474,7 +474,7 @@ void CKelvoDlg::GradeAndSubmit() {
 }
 
 void CKelvoDlg::LeaveWithoutResult() {
-    m_bSubmitting = true;
+    m_submitting = true;
     m_countdownTimer.stop();
     ClosePictureView();
     DiscardExamQuestions();
@@ -512,7 +512,7 @@ void CKelvoDlg::OnExit() {
 void CKelvoDlg::closeEvent(QCloseEvent* event) {
     // The window only ends through the ways below, never by the close itself.
     event->ignore();
-    if (m_bSubmitting) {
+    if (m_submitting) {
         return;
     }
     if (!IsStarted()) {

@@ -35,11 +35,11 @@ public:
     void OnClockTick();
     void OnCountdownTick();
 
-    bool IsStarted() const { return m_nCurrent > 0; }
+    bool IsStarted() const { return m_current > 0; }
     bool IsCountdownRunning() const { return m_countdownTimer.isActive(); }
     // Seconds left; meaningless for an exam without a time limit.
     int RemainingSeconds() const { return m_nRemaining; }
-    int CurrentNumber() const { return m_nCurrent; }
+    int CurrentNumber() const { return m_current; }
     // The open picture window of the current question, or null.
     CShowMap* PictureView() const { return m_pPictureView.get(); }
 
@@ -87,14 +87,14 @@ private:
     std::unique_ptr<Ui::CKelvoDlg> m_ui;
     ExamTicket m_ticket;
     TypeCounts m_counts;
-    int m_nLimitMinutes = 0;  // 0: no usable limit, no countdown
+    int m_limitMinutes = 0;  // 0: no usable limit, no countdown
     int m_nRemaining = 0;
-    int m_nCurrent = 0;  // the number on screen; 0 before the start
+    int m_current = 0;  // the number on screen; 0 before the start
     QDateTime m_startedAt;
-    bool m_bSubmitting = false;
+    bool m_submitting = false;
     ResumeTicket m_resumeTicket;  // the sheet's ticket as last written
-    int m_nTicksSinceSave = 0;
-    int m_nTickMs = 1000;
+    int m_ticksSinceSave = 0;
+    int m_tickMs = 1000;
     QTimer m_clockTimer;                       // timer 1
     QTimer m_countdownTimer;                   // timer 2
     std::unique_ptr<CShowMap> m_pPictureView;  // a child window of this screen

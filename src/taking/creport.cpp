@@ -75,10 +75,10 @@ void CReport::OnViewExam() {
 }
 
 void CReport::OnExit() {
-    if (m_bLeaving) {
+    if (m_leaving) {
         return;
     }
-    m_bLeaving = true;
+    m_leaving = true;
     // However the report is left other than to the review, the exam's
     // questions go with it.
     CADOConn exam;
@@ -89,7 +89,7 @@ void CReport::OnExit() {
 }
 
 void CReport::reject() {
-    if (m_bLeaving) {
+    if (m_leaving) {
         QDialog::reject();  // the exit step unwinding the screen
         return;
     }

@@ -33,5 +33,5 @@ protected:
 private:
     std::unique_ptr<Ui::CReport> m_ui;
     ReportValues m_values;
-    bool m_bLeaving = false;
+    bool m_leaving = false;
 };

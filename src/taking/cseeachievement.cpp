@@ -62,7 +62,7 @@ void CSeeAchievement::ShowQuestion(CADOConn& exam, int number) {
     if (!LoadExamQuestion(exam, number, &question)) {
         return;  // an empty sheet shows nothing
     }
-    m_nCurrent = number;
+    m_current = number;
     m_ui->numberLabel->setText(QString::number(number) + QStringLiteral("、"));
     m_ui->questionGrid->SetCurrent(number);
 
@@ -85,19 +85,19 @@ void CSeeAchievement::ShowQuestion(CADOConn& exam, int number) {
 }
 
 void CSeeAchievement::OnPrevQuestion() {
-    if (m_nCurrent <= 1) {
+    if (m_current <= 1) {
         Seam().Notice(QStringLiteral("已经是第1题了！"), kNoticeTitle);
         return;
     }
-    ShowQuestion(m_nCurrent - 1);
+    ShowQuestion(m_current - 1);
 }
 
 void CSeeAchievement::OnNextQuestion() {
-    if (m_nCurrent >= m_counts.Total()) {
+    if (m_current >= m_counts.Total()) {
         Seam().Notice(QStringLiteral("已经是最后一题了！"), kNoticeTitle);
         return;
     }
-    ShowQuestion(m_nCurrent + 1);
+    ShowQuestion(m_current + 1);
 }
 
 void CSeeAchievement::OnNumberClicked(int number) {
@@ -105,14 +105,14 @@ void CSeeAchievement::OnNumberClicked(int number) {
 }
 
 void CSeeAchievement::OnBack() {
-    m_bLeaving = true;
+    m_leaving = true;
     GoToScreen(this, ScreenId::ScoreReport, m_values.ToArgs());
 }
 
 void CSeeAchievement::closeEvent(QCloseEvent* event) {
     // The close box leads back to the report like "返回".
     event->ignore();
-    if (!m_bLeaving) {
+    if (!m_leaving) {
         OnBack();
     }
 }

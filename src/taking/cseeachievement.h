@@ -21,7 +21,7 @@ public:
     explicit CSeeAchievement(const ReportValues& values, QWidget* parent = nullptr);
     ~CSeeAchievement() override;
 
-    int CurrentNumber() const { return m_nCurrent; }
+    int CurrentNumber() const { return m_current; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +40,6 @@ private:
     std::unique_ptr<Ui::CSeeAchievement> m_ui;
     ReportValues m_values;
     TypeCounts m_counts;
-    int m_nCurrent = 0;
-    bool m_bLeaving = false;
+    int m_current = 0;
+    bool m_leaving = false;
 };

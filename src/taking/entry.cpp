@@ -3,7 +3,6 @@
 #include <map>
 
 #include "data/adoconn.h"
-#include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -112,7 +111,8 @@ namespace {
 // Re-reads the arrangement and the participant row under one transaction:
 // the exam must still be open and the row untaken, whatever happened since
 // the list was shown.
-EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket* entered) {
+EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket* entered,
+                           QString* refusal) {
     CTransaction reading(personnel);
     if (!reading.IsActive()) {
         return EnterResult::Failed;
@@ -155,15 +155,15 @@ EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket
     const std::optional<qint64> startSeconds = ExamTimeSeconds(start);
     const std::optional<qint64> endSeconds = ExamTimeSeconds(end);
     if (!status.isEmpty() || !endSeconds || *endSeconds <= nowSeconds) {
-        Seam().Notice(QStringLiteral("本次考试已经结束，不能进入！"), kNoticeTitle);
+        *refusal = QStringLiteral("本次考试已经结束，不能进入！");
         return EnterResult::Closed;
     }
     if (!startSeconds || *startSeconds > nowSeconds) {
-        Seam().Notice(QStringLiteral("本次考试还没有开始，不能进入！"), kNoticeTitle);
+        *refusal = QStringLiteral("本次考试还没有开始，不能进入！");
         return EnterResult::Closed;
     }
     if (!participant.IsNull(QStringLiteral("辅助码"))) {
-        Seam().Notice(QStringLiteral("您已经参加过本次考试，不能再次进入！"), kNoticeTitle);
+        *refusal = QStringLiteral("您已经参加过本次考试，不能再次进入！");
         return EnterResult::Closed;
     }
     entered->paperName = arrangement.GetString(QStringLiteral("试卷名称"));
@@ -178,7 +178,18 @@ EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket
 
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, const QDateTime& now,
-                      ExamTicket* ticket) {
+                      ExamTicket* ticket, QString* refusal) {
+    QString said;
+    // Whatever way this ends, the caller gets what the examinee is to be told.
+    struct Tell {
+        QString& said;
+        QString* refusal;
+        ~Tell() {
+            if (refusal) {
+                *refusal = said;
+            }
+        }
+    } tell{said, refusal};
     ExamTicket entered;
     entered.examineeName = name;
     entered.department = department;
@@ -191,7 +202,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
             Seam().Notice(personnel.FailureText(), kProgramTitle);
             return EnterResult::Failed;
         }
-        const EnterResult open = CheckStillOpen(personnel, now, &entered);
+        const EnterResult open = CheckStillOpen(personnel, now, &entered, &said);
         if (open != EnterResult::Entered) {
             return open;
         }
@@ -208,7 +219,7 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
         case PaperDrawJobs::Status::Ok:
             break;
         case PaperDrawJobs::Status::Missing:
-            Seam().Notice(QStringLiteral("找不到本次考试的试卷！"), kNoticeTitle);
+            said = QStringLiteral("找不到本次考试的试卷！");
             return EnterResult::PaperMissing;
         case PaperDrawJobs::Status::Tampered:
             TamperStop(kPaperTamperedText, 6);
@@ -250,11 +261,12 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
         bank, exam, paper.jobs, DrawPurpose::Exam, [&resume](CADOConn& conn, int questions) {
             return WriteResumeTicket(conn, resume, questions);
         });
+    said = drawn.refusal;
     switch (drawn.result) {
         case DrawResult::Drawn:
             break;
         case DrawResult::Shortage:
-            return EnterResult::Stopped;
+            return EnterResult::Shortage;
         case DrawResult::Failed:
             return EnterResult::Failed;
         case DrawResult::Malformed:

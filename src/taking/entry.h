@@ -37,11 +37,12 @@ enum class EnterResult {
     Entered,         // the exam's question table is built; ticket filled
     Resumed,         // his interrupted exam continues on the questions left; ticket filled
     NoExams,         // ExamArrange is empty: nothing happens
-    PaperMissing,    // "找不到本次考试的试卷！" was shown
-    PaperMalformed,  // a rule string of the paper is not readable: said, nothing drawn
+    PaperMissing,    // "找不到本次考试的试卷！"
+    PaperMalformed,  // a rule string of the paper is not readable: nothing drawn
     NothingDrawn,    // the paper drew no question: the screen stays
-    Closed,          // the exam ended or has not begun, or the row is taken: said
-    Stopped,         // a broken paper seal or a bank shortage ended the program
+    Closed,          // the exam ended or has not begun, or the row is taken
+    Shortage,        // the bank falls short: the caller says so and ends the program
+    Stopped,         // a broken seal ended the program
     Failed,          // a database error, or no participant row of this examinee
 };
 
@@ -52,7 +53,9 @@ enum class EnterResult {
 // every seal of it holds, the exam continues on it (Resumed; a broken seal of
 // his own sheet is a tamper stop). Otherwise it empties interim and the
 // exam's question table, draws the questions and builds the exam's question
-// table with its ticket in one transaction.
+// table with its ticket in one transaction. What the examinee is told of a
+// refusal (PaperMissing, PaperMalformed, Closed, Shortage) comes back in
+// `refusal`; the caller shows it.
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, const QDateTime& now,
-                      ExamTicket* ticket);
+                      ExamTicket* ticket, QString* refusal = nullptr);

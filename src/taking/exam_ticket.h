@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,6 +25,9 @@ struct ExamTicket {
     int current = 0;
     QString pending;
 
+    // The ticket as the next screen's arguments, carried whole.
     QVariantMap ToArgs() const;
     static ExamTicket FromArgs(const QVariantMap& args);
 };
+
+Q_DECLARE_METATYPE(ExamTicket)

@@ -87,7 +87,7 @@ QString SectionNumeral(const QString& type) {
 // ---- QuestionNumberLabel ----
 
 QuestionNumberLabel::QuestionNumberLabel(int number, QWidget* parent)
-    : QLabel(QString::number(number), parent), m_nNumber(number) {
+    : QLabel(QString::number(number), parent), m_number(number) {
     setObjectName(QStringLiteral("question%1Label").arg(number));
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
@@ -99,7 +99,7 @@ QuestionNumberLabel::QuestionNumberLabel(int number, QWidget* parent)
 
 void QuestionNumberLabel::UpdateAccessibleName() {
     QString state;
-    switch (m_nMark) {
+    switch (m_mark) {
         case kAnsweredBarPicture:
             state = QStringLiteral("已答");
             break;
@@ -112,25 +112,25 @@ void QuestionNumberLabel::UpdateAccessibleName() {
         default:
             break;
     }
-    QString name = QStringLiteral("第%1题").arg(m_nNumber);
+    QString name = QStringLiteral("第%1题").arg(m_number);
     if (!state.isEmpty()) {
         name += QLatin1Char(' ') + state;
     }
     setAccessibleName(name);
-    setAccessibleDescription(m_bCurrent ? QStringLiteral("当前题") : QString());
+    setAccessibleDescription(m_isCurrent ? QStringLiteral("当前题") : QString());
 }
 
 void QuestionNumberLabel::SetMark(int picture) {
-    if (picture != m_nMark) {
-        m_nMark = picture;
+    if (picture != m_mark) {
+        m_mark = picture;
         UpdateAccessibleName();
         update();
     }
 }
 
 void QuestionNumberLabel::SetCurrent(bool current) {
-    if (current != m_bCurrent) {
-        m_bCurrent = current;
+    if (current != m_isCurrent) {
+        m_isCurrent = current;
         UpdateAccessibleName();
         update();
     }
@@ -141,7 +141,7 @@ void QuestionNumberLabel::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Space:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            emit Clicked(m_nNumber);
+            emit Clicked(m_number);
             event->accept();
             return;
         default:
@@ -166,12 +166,12 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
     const QRectF cell = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QImage mark;
     QRect markBounds;
-    if (m_nMark != 0 && LoadPngResource(m_nMark, QStringLiteral("PNG"), &mark)) {
+    if (m_mark != 0 && LoadPngResource(m_mark, QStringLiteral("PNG"), &mark)) {
         // Found once per picture.
         static std::map<int, QRect> bounds;
-        auto it = bounds.find(m_nMark);
+        auto it = bounds.find(m_mark);
         if (it == bounds.end()) {
-            it = bounds.emplace(m_nMark, OpaqueBounds(mark)).first;
+            it = bounds.emplace(m_mark, OpaqueBounds(mark)).first;
         }
         markBounds = it->second;
     }
@@ -182,7 +182,7 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
         painter.setPen(kCellText);
         painter.setFont(GridFont(font(), false));
         painter.drawText(rect(), Qt::AlignCenter, text());
-    } else if (m_nMark == kAnsweredBarPicture) {
+    } else if (m_mark == kAnsweredBarPicture) {
         // The green bar fills the cell; the number stays readable on it.
         painter.drawImage(cell, mark, markBounds);
         painter.setPen(Qt::white);
@@ -192,7 +192,7 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
         // Right and wrong: a tinted cell, the number at the left and a small
         // mark at the right, each in its own part so that even "190" stays
         // clear of the tick or cross.
-        const bool right = m_nMark == kRightMarkPicture;
+        const bool right = m_mark == kRightMarkPicture;
         painter.setPen(right ? QColor(120, 190, 140) : QColor(222, 140, 140));
         painter.setBrush(right ? QColor(232, 247, 236) : QColor(253, 236, 236));
         painter.drawRoundedRect(cell, 3, 3);
@@ -211,7 +211,7 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
         painter.setPen(kCellText);
         painter.drawText(numberRect, Qt::AlignVCenter | Qt::AlignRight, text());
     }
-    if (m_bCurrent) {
+    if (m_isCurrent) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kCurrentOutline, 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
@@ -226,22 +226,22 @@ void QuestionNumberLabel::paintEvent(QPaintEvent*) {
 
 void QuestionNumberLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit Clicked(m_nNumber);
+        emit Clicked(m_number);
     }
     QLabel::mouseReleaseEvent(event);
 }
 
 // ---- QuestionGrid ----
 
-QuestionGrid::QuestionGrid(QWidget* parent) : QScrollArea(parent), m_pContent(new QWidget) {
+QuestionGrid::QuestionGrid(QWidget* parent) : QScrollArea(parent), m_content(new QWidget) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::StyledPanel);
     setWidgetResizable(false);
     viewport()->setBackgroundRole(QPalette::Base);
-    m_pContent->setObjectName(QStringLiteral("gridContentWidget"));
-    m_pContent->setAutoFillBackground(false);
-    setWidget(m_pContent);  // the scroll area owns the content
+    m_content->setObjectName(QStringLiteral("gridContentWidget"));
+    m_content->setAutoFillBackground(false);
+    setWidget(m_content);  // the scroll area owns the content
     Build(TypeCounts());
 }
 
@@ -256,7 +256,7 @@ void QuestionGrid::Clear() {
         delete heading;
         heading = nullptr;
     }
-    m_nCurrent = 0;
+    m_current = 0;
 }
 
 void QuestionGrid::Build(const TypeCounts& counts) {
@@ -275,7 +275,7 @@ void QuestionGrid::Build(const TypeCounts& counts) {
         if (count == 0) {
             continue;
         }
-        auto* heading = new QLabel(headings[section], m_pContent);
+        auto* heading = new QLabel(headings[section], m_content);
         heading->setObjectName(QLatin1String(headingNames[section]));
         heading->setFont(headingFont);
         QPalette palette = heading->palette();
@@ -284,7 +284,7 @@ void QuestionGrid::Build(const TypeCounts& counts) {
         heading->setGeometry(kHeadingLeft, kTop + kRowPitch * row, kHeadingWidth, kCellHeight + 1);
         m_headings[section] = heading;
         for (int i = 0; i < count; ++i, ++number) {
-            auto* label = new QuestionNumberLabel(number, m_pContent);
+            auto* label = new QuestionNumberLabel(number, m_content);
             label->setFont(cellFont);
             label->setGeometry(kNumbersLeft + kColumnPitch * (i % kPerRow),
                                kTop + kRowPitch * (row + i / kPerRow), kCellWidth, kCellHeight);
@@ -293,7 +293,7 @@ void QuestionGrid::Build(const TypeCounts& counts) {
         }
         row += RowsFor(count);
     }
-    m_pContent->resize(kContentWidth, kTop * 2 + kRowPitch * row);
+    m_content->resize(kContentWidth, kTop * 2 + kRowPitch * row);
     for (QuestionNumberLabel* label : m_numbers) {
         label->show();
     }
@@ -327,10 +327,10 @@ void QuestionGrid::SetMarks(const std::map<int, int>& marks) {
 }
 
 void QuestionGrid::SetCurrent(int number) {
-    if (QuestionNumberLabel* old = NumberLabel(m_nCurrent)) {
+    if (QuestionNumberLabel* old = NumberLabel(m_current)) {
         old->SetCurrent(false);
     }
-    m_nCurrent = number;
+    m_current = number;
     if (QuestionNumberLabel* label = NumberLabel(number)) {
         label->SetCurrent(true);
         ensureWidgetVisible(label, 0, kRowPitch);

@@ -27,11 +27,11 @@ class QuestionNumberLabel : public QLabel {
 public:
     QuestionNumberLabel(int number, QWidget* parent);
 
-    int Number() const { return m_nNumber; }
+    int Number() const { return m_number; }
     // Picture number of the mark, 0 for none.
-    int Mark() const { return m_nMark; }
+    int Mark() const { return m_mark; }
     void SetMark(int picture);
-    bool IsCurrent() const { return m_bCurrent; }
+    bool IsCurrent() const { return m_isCurrent; }
     void SetCurrent(bool current);
 
 signals:
@@ -49,9 +49,9 @@ private:
     // "第5题 已答": what a screen reader says of the cell.
     void UpdateAccessibleName();
 
-    int m_nNumber;
-    int m_nMark = 0;
-    bool m_bCurrent = false;
+    int m_number;
+    int m_mark = 0;
+    bool m_isCurrent = false;
 };
 
 // The number grid of the exam-taking screen and the review: five numbers a
@@ -86,8 +86,8 @@ signals:
 private:
     void Clear();
 
-    QWidget* m_pContent;                          // owned by the scroll area
-    std::vector<QuestionNumberLabel*> m_numbers;  // owned by m_pContent
-    std::array<QLabel*, 3> m_headings{};          // owned by m_pContent
-    int m_nCurrent = 0;
+    QWidget* m_content;                           // owned by the scroll area
+    std::vector<QuestionNumberLabel*> m_numbers;  // owned by m_content
+    std::array<QLabel*, 3> m_headings{};          // owned by m_content
+    int m_current = 0;
 };

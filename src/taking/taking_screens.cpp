@@ -10,19 +10,11 @@
 #include "look/navigation.h"
 
 QVariantMap ReportValues::ToArgs() const {
-    return {{QStringLiteral("passMark"), passMark},
-            {QStringLiteral("score"), score},
-            {QStringLiteral("examName"), examName},
-            {QStringLiteral("passed"), passed}};
+    return {{QStringLiteral("report"), QVariant::fromValue(*this)}};
 }
 
 ReportValues ReportValues::FromArgs(const QVariantMap& args) {
-    ReportValues values;
-    values.passMark = args.value(QStringLiteral("passMark")).toDouble();
-    values.score = args.value(QStringLiteral("score")).toDouble();
-    values.examName = args.value(QStringLiteral("examName")).toString();
-    values.passed = args.value(QStringLiteral("passed")).toBool();
-    return values;
+    return args.value(QStringLiteral("report")).value<ReportValues>();
 }
 
 void RegisterTakingScreens() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -15,6 +16,9 @@ struct ReportValues {
     // The decision grading recorded; the screens show it, never judge again.
     bool passed = false;
 
+    // The values as the next screen's arguments, carried whole.
     QVariantMap ToArgs() const;
     static ReportValues FromArgs(const QVariantMap& args);
 };
+
+Q_DECLARE_METATYPE(ReportValues)

@@ -12,6 +12,34 @@ Q_DECLARE_METATYPE(LoginCheck)
 
 namespace {
 
+// The operations as a screen runs them: what they hand back is shown.
+template <class Result>
+Result Told(Result result, const AdminMessage& message) {
+    if (!message.text.isEmpty()) {
+        Seam().Notice(message.text, message.title);
+    }
+    return result;
+}
+
+LoginCheck CheckAndTell(AdminRole role, const QString& user, const QString& password) {
+    AdminMessage message;
+    const LoginCheck check = CheckAdminLogin(role, user, password, &message);
+    return Told(check, message);
+}
+
+PasswordChange ChangeAndTell(AdminRole role, const QString& oldPassword,
+                             const QString& newPassword) {
+    AdminMessage message;
+    const PasswordChange change = ChangeAdminPassword(role, oldPassword, newPassword, &message);
+    return Told(change, message);
+}
+
+PasswordChange RestoreAndTell(AdminRole role) {
+    AdminMessage message;
+    const PasswordChange change = RestoreAdminPassword(role, &message);
+    return Told(change, message);
+}
+
 const AdminRole kSys = AdminRole::SystemAdmin;
 const AdminRole kExam = AdminRole::ExamAdmin;
 
@@ -129,7 +157,7 @@ void TestAdminPasswords::login() {
         QVERIFY(Run(damage));
     }
     ScopedScriptedSeam seam;
-    QCOMPARE(CheckAdminLogin(role, user, password), expected);
+    QCOMPARE(CheckAndTell(role, user, password), expected);
     if (text.isEmpty()) {
         QVERIFY(seam->shown.empty());
     } else {
@@ -143,7 +171,7 @@ void TestAdminPasswords::changeWithWrongOldPasswordWritesNothing() {
     QVERIFY(installation.IsValid());
     const QStringList before = StoredHashes(kSys);
     ScopedScriptedSeam seam;
-    QCOMPARE(ChangeAdminPassword(kSys, QStringLiteral("000000"), QStringLiteral("111111")),
+    QCOMPARE(ChangeAndTell(kSys, QStringLiteral("000000"), QStringLiteral("111111")),
              PasswordChange::WrongOld);
     QCOMPARE(seam->Texts(), QStringList{QStringLiteral("原密码输入错误！")});
     QCOMPARE(seam->Last()->title, kNoticeTitle);
@@ -156,7 +184,7 @@ void TestAdminPasswords::changeAnsweredNoWritesNothing() {
     const QStringList before = StoredHashes(kExam);
     ScopedScriptedSeam seam;
     seam->answers = {false};
-    QCOMPARE(ChangeAdminPassword(kExam, InitialPassword(kExam), QStringLiteral("111111")),
+    QCOMPARE(ChangeAndTell(kExam, InitialPassword(kExam), QStringLiteral("111111")),
              PasswordChange::Declined);
     QCOMPARE(seam->Texts(), QStringList{QStringLiteral("您确定要修改考试管理密码？")});
     QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Question);
@@ -184,8 +212,7 @@ void TestAdminPasswords::changeReplacesThePassword() {
     const QStringList otherBefore = StoredHashes(other);
     const QString newPassword = QStringLiteral("Neu-密码7");
     ScopedScriptedSeam seam;
-    QCOMPARE(ChangeAdminPassword(role, InitialPassword(role), newPassword),
-             PasswordChange::Changed);
+    QCOMPARE(ChangeAndTell(role, InitialPassword(role), newPassword), PasswordChange::Changed);
     QCOMPARE(seam->Texts(), (QStringList{question, QStringLiteral("修改成功")}));
     QCOMPARE(seam->shown[0].title, questionTitle);
     QCOMPARE(seam->shown[1].title, kNoticeTitle);
@@ -194,8 +221,8 @@ void TestAdminPasswords::changeReplacesThePassword() {
     QCOMPARE(StoredHashes(other), otherBefore);
     seam->Clear();
     const QString user = AdminUserName(role);
-    QCOMPARE(CheckAdminLogin(role, user, InitialPassword(role)), LoginCheck::WrongUserOrPassword);
-    QCOMPARE(CheckAdminLogin(role, user, newPassword), LoginCheck::Accepted);
+    QCOMPARE(CheckAndTell(role, user, InitialPassword(role)), LoginCheck::WrongUserOrPassword);
+    QCOMPARE(CheckAndTell(role, user, newPassword), LoginCheck::Accepted);
 }
 
 void TestAdminPasswords::restoreBringsBackTheInitialPassword_data() {
@@ -209,7 +236,7 @@ void TestAdminPasswords::restoreBringsBackTheInitialPassword() {
     TempInstallation installation;
     QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
-    QCOMPARE(ChangeAdminPassword(role, InitialPassword(role), QStringLiteral("24680")),
+    QCOMPARE(ChangeAndTell(role, InitialPassword(role), QStringLiteral("24680")),
              PasswordChange::Changed);
     // A damaged second row is mended too.
     QVERIFY(Run(QStringLiteral("update LastPass set %1 = 'X' where rowid = (select rowid from "
@@ -218,17 +245,16 @@ void TestAdminPasswords::restoreBringsBackTheInitialPassword() {
 
     seam->Clear();
     seam->answers = {false};
-    QCOMPARE(RestoreAdminPassword(role), PasswordChange::Declined);
-    QCOMPARE(CheckAdminLogin(role, AdminUserName(role), InitialPassword(role)),
+    QCOMPARE(RestoreAndTell(role), PasswordChange::Declined);
+    QCOMPARE(CheckAndTell(role, AdminUserName(role), InitialPassword(role)),
              LoginCheck::WrongUserOrPassword);
 
     seam->Clear();
-    QCOMPARE(RestoreAdminPassword(role), PasswordChange::Changed);
+    QCOMPARE(RestoreAndTell(role), PasswordChange::Changed);
     QCOMPARE(seam->Texts(),
              (QStringList{QStringLiteral("您确定要恢复到初始密码？"), QStringLiteral("恢复成功")}));
     QCOMPARE(seam->shown[0].title, kReminderTitle);
-    QCOMPARE(CheckAdminLogin(role, AdminUserName(role), InitialPassword(role)),
-             LoginCheck::Accepted);
+    QCOMPARE(CheckAndTell(role, AdminUserName(role), InitialPassword(role)), LoginCheck::Accepted);
 }
 
 void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword_data() {
@@ -244,8 +270,7 @@ void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword() {
     const QString current = QStringLiteral("777777");
     {
         ScopedScriptedSeam seam;
-        QCOMPARE(ChangeAdminPassword(kSys, InitialPassword(kSys), current),
-                 PasswordChange::Changed);
+        QCOMPARE(ChangeAndTell(kSys, InitialPassword(kSys), current), PasswordChange::Changed);
     }
     // The engine refuses the second row's new value, after the first row has
     // been written.
@@ -259,10 +284,10 @@ void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword() {
 
     ScopedScriptedSeam seam;
     if (restore) {
-        QCOMPARE(RestoreAdminPassword(kSys), PasswordChange::Failure);
+        QCOMPARE(RestoreAndTell(kSys), PasswordChange::Failure);
         QCOMPARE(seam->LastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("恢复失败！"));
     } else {
-        QCOMPARE(ChangeAdminPassword(kSys, current, target), PasswordChange::Failure);
+        QCOMPARE(ChangeAndTell(kSys, current, target), PasswordChange::Failure);
         QCOMPARE(seam->LastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("修改失败！"));
     }
     // What failed and where follows the operation's own words.
@@ -272,7 +297,7 @@ void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword() {
     QCOMPARE(seam->Last()->title, kNoticeTitle);
     QCOMPARE(StoredHashes(kSys), before);
     seam->Clear();
-    QCOMPARE(CheckAdminLogin(kSys, QStringLiteral("admin"), current), LoginCheck::Accepted);
+    QCOMPARE(CheckAndTell(kSys, QStringLiteral("admin"), current), LoginCheck::Accepted);
 }
 
 void TestAdminPasswords::writeNeedsThreeRows() {
@@ -282,10 +307,10 @@ void TestAdminPasswords::writeNeedsThreeRows() {
         QStringLiteral("delete from LastPass where rowid = (select max(rowid) from LastPass)")));
     const QStringList before = StoredHashes(kExam);
     ScopedScriptedSeam seam;
-    QCOMPARE(ChangeAdminPassword(kExam, InitialPassword(kExam), QStringLiteral("555555")),
+    QCOMPARE(ChangeAndTell(kExam, InitialPassword(kExam), QStringLiteral("555555")),
              PasswordChange::Failure);
     QCOMPARE(seam->LastText(), QStringLiteral("修改失败！"));
-    QCOMPARE(RestoreAdminPassword(kExam), PasswordChange::Failure);
+    QCOMPARE(RestoreAndTell(kExam), PasswordChange::Failure);
     QCOMPARE(seam->LastText(), QStringLiteral("恢复失败！"));
     QCOMPARE(StoredHashes(kExam), before);
 }

@@ -9,6 +9,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "screen_driver.h"
+#include "screenshots.h"
 #include "scripted_seam.h"
 #include "sheets.h"
 #include "temp_installation.h"
@@ -96,6 +97,9 @@ void TestScreenImport::leavingImportsNothing() {
     ScopedScriptedSeam seam;
     CImportExam dialog(Questions("q_complete.xls"), nullptr);
     dialog.show();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("奥凡—题库导入提示"));
+    QCOMPARE(Child<QLabel>(&dialog, "questionLabel")->text(), QStringLiteral("确定要导入题库吗？"));
+    SaveForViewing(&dialog, QStringLiteral("import_prompt.png"));
     if (how == 0) {
         Click(&dialog, "exitButton");
     } else {

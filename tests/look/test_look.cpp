@@ -1,8 +1,11 @@
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +32,9 @@ private slots:
     void viewerPlacement_data();
     void viewerPlacement();
     void boxesShowTheirWholeTitle();
+    void boxesHoldTheirWholeText_data();
+    void boxesHoldTheirWholeText();
+    void standardDialogsSpeakChinese();
     void viewerBesideTheExam_data();
     void viewerBesideTheExam();
     void viewerShowsThePictureAndItsCloseBoxOnlyHides();
@@ -57,6 +63,108 @@ void TestLook::boxesShowTheirWholeTitle() {
         QVERIFY(timed.width() >= caption + 150);
         timed.reject();
     }
+}
+
+namespace {
+
+// Every line of a label lies inside it, and no character of `text` is lost on
+// the way (line breaks and blanks aside).
+void CheckLabelHolds(const QLabel* label, const QWidget* box, const QString& text) {
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        QVERIFY2(metrics.size(Qt::TextExpandTabs, line).width() <= room.width(),
+                 qPrintable(QStringLiteral("%1 > %2: %3")
+                                .arg(metrics.size(Qt::TextExpandTabs, line).width())
+                                .arg(room.width())
+                                .arg(line)));
+    }
+    QVERIFY2(metrics.lineSpacing() * lines.size() <= room.height() + metrics.leading() + 1,
+             qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines.size()).arg(room.height())));
+    QVERIFY(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size())));
+    const auto squeezed = [](QString all) {
+        all.remove(QRegularExpression(QStringLiteral("\\s")));
+        return all;
+    };
+    QCOMPARE(squeezed(label->text()), squeezed(text));
+}
+
+}  // namespace
+
+void TestLook::boxesHoldTheirWholeText_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString folder = QStringLiteral(
+        "/home/kaoshi/单位培训资料/二〇二四年度安全生产知识考试/第三季度/导入文件备份/"
+        "questions.xlsx");
+    QTest::newRow("duplicate question")
+        << kNoticeTitle << QStringLiteral("题目已存在，不能重复添加！");
+    QTest::newRow("import report")
+        << kNoticeTitle
+        << QStringLiteral(
+               "导入数据100000条，已删除37条重复数据！\n另有12行数据不完整，未导入。"
+               "第3、17、254、1096、2048、4097、8191、16384、32768、65535、70001、"
+               "99999行缺少题干、答案或选项。");
+    QTest::newRow("unreadable file with its path")
+        << kNoticeTitle << QStringLiteral("无法读取文件“%1”：文件已损坏或不完整。").arg(folder);
+    QTest::newRow("path without any break")
+        << kProgramTitle
+        << QStringLiteral("本机没有安装word产品！试卷已保存为") +
+               QStringLiteral("/tmp/").repeated(3) + QStringLiteral("A").repeated(150) +
+               QStringLiteral(".docx");
+    QTest::newRow("multi-subject question")
+        << kReminderTitle
+        << QStringLiteral(
+               "本试卷为多科试卷，是否继续添加下一个科目？\r\n选择“否”将删除已保存的"
+               "各科目试卷段落，试卷不会保存。");
+}
+
+void TestLook::boxesHoldTheirWholeText() {
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    ApplyBoxLook(&box, true);
+    box.show();
+    QCoreApplication::processEvents();
+    const auto* label = Child<QLabel>(&box, "qt_msgbox_label");
+    QVERIFY(label);
+    CheckLabelHolds(label, &box, text);
+    QVERIFY(box.width() <= box.screen()->availableGeometry().width());
+    SaveForViewing(&box, QStringLiteral("box_%1.png").arg(QTest::currentDataTag()));
+
+    CMyMsgDlg timed;
+    timed.m_nSeconds = 3;
+    timed.m_strCaption = title;
+    timed.m_strText = text;
+    timed.show();
+    QCoreApplication::processEvents();
+    CheckLabelHolds(Child<QLabel>(&timed, "messageLabel"), &timed, text);
+    SaveForViewing(&timed, QStringLiteral("timed_%1.png").arg(QTest::currentDataTag()));
+    timed.reject();
+}
+
+void TestLook::standardDialogsSpeakChinese() {
+    QVERIFY2(InstallChineseTranslations(), "qtbase_zh_CN.qm is not installed");
+    QFileDialog dialog(nullptr, QStringLiteral("导入"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList english = {QStringLiteral("Look in:"), QStringLiteral("File name:"),
+                                 QStringLiteral("Save"),     QStringLiteral("Cancel"),
+                                 QStringLiteral("&Save"),    QStringLiteral("&Cancel")};
+    int texts = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        QVERIFY2(!english.contains(label->text().remove(QLatin1Char('&'))) &&
+                     !english.contains(label->text()),
+                 qPrintable(label->text()));
+        texts += label->text().isEmpty() ? 0 : 1;
+    }
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        QVERIFY2(!english.contains(button->text()), qPrintable(button->text()));
+    }
+    QVERIFY(texts > 0);
+    QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
+    QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != QStringLiteral("Cancel"));
 }
 
 void TestLook::viewerBesideTheExam_data() {

@@ -268,8 +268,9 @@ void TestPaperComposition::multiSubject() {
 
     // Sections 3 and 4 of testpaper; the summary is exampaper row 3.
     seam().Clear();
-    QVERIFY(FinishMultiSubject(*conn, name, TestNow()));
-    QCOMPARE(seam().Texts(), QStringList{kMultiFinishedText});
+    QStringList said;
+    QVERIFY(FinishMultiSubject(*conn, name, TestNow(), &said));
+    QCOMPARE(said, QStringList{kMultiFinishedText});
     const CRecordset summary =
         conn->Query(QStringLiteral("select * from exampaper where 名称=?"), {name});
     QCOMPARE(summary.GetInt(QStringLiteral("编号")), qint64(3));
@@ -322,8 +323,9 @@ void TestPaperComposition::prefill() {
     QCOMPARE(PrefillPoints(*conn, QStringLiteral("新卷"), true).locked[0], false);
 
     // At completion the disagreeing column is named and left empty.
-    QVERIFY(FinishMultiSubject(*conn, name, TestNow()));
-    QCOMPARE(seam().Texts(), (QStringList{QStringLiteral("多选分值不统一！"), kMultiFinishedText}));
+    QStringList said;
+    QVERIFY(FinishMultiSubject(*conn, name, TestNow(), &said));
+    QCOMPARE(said, (QStringList{QStringLiteral("多选分值不统一！"), kMultiFinishedText}));
     const CRecordset summary = conn->Query(QStringLiteral("select * from exampaper"));
     QCOMPARE(summary.GetString(QStringLiteral("多选分值")), QString());
     QCOMPARE(summary.GetString(QStringLiteral("判断分值")), QStringLiteral("1.0"));

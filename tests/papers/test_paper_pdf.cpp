@@ -3,7 +3,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -36,6 +39,57 @@ PrintedPaper SamplePaper(int singles) {
     return paper;
 }
 
+// Records the texts a painter draws, nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(const QPaintDevice* like) : m_like(like) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QStringList Texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return m_like->width();
+            case PdmHeight:
+                return m_like->height();
+            case PdmWidthMM:
+                return m_like->widthMM();
+            case PdmHeightMM:
+                return m_like->heightMM();
+            case PdmDpiX:
+                return m_like->logicalDpiX();
+            case PdmDpiY:
+                return m_like->logicalDpiY();
+            case PdmPhysicalDpiX:
+                return m_like->physicalDpiX();
+            case PdmPhysicalDpiY:
+                return m_like->physicalDpiY();
+            case PdmDevicePixelRatioScaled:
+                return int(devicePixelRatioFScale());
+            default:
+                return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    const QPaintDevice* m_like;
+    mutable Engine m_engine;
+};
+
 }  // namespace
 
 class TestPaperPdf : public QObject {
@@ -43,6 +97,7 @@ class TestPaperPdf : public QObject {
 
 private slots:
     void layout();
+    void everyLineOnOnePage();
     void writesAFile();
     void unwritablePath();
 };
@@ -94,6 +149,58 @@ void TestPaperPdf::layout() {
     QVERIFY(page >= 1);
     QVERIFY2(top - page * pageHeight < pageHeight * 0.05, qPrintable(QString::number(top)));
     QCOMPARE(document->pageCount(), page + 1);
+}
+
+void TestPaperPdf::everyLineOnOnePage() {
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("probe.pdf")));
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    PrintedPaper paper = SamplePaper(90);
+    // A stem long enough to wrap, ending in the answer bracket.
+    paper.sections[2] = MakeTypeSection(
+        kMultipleChoice,
+        {{QStringLiteral("很长的多选题题干").repeated(12),
+          QStringLiteral("AB"),
+          {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")},
+          3}});
+    const std::unique_ptr<QTextDocument> document = LayOutPaper(paper, &writer);
+    const int pages = document->pageCount();
+    QVERIFY(pages >= 3);
+    QMap<QString, int> drawn;
+    for (int page = 0; page < pages; ++page) {
+        TextRecorder recorder(&writer);
+        QPainter painter(&recorder);
+        PaintPaperPage(painter, *document, page, 100);
+        painter.end();
+        for (const QString& text : recorder.Texts()) {
+            static const QRegularExpression question(QStringLiteral("^\\d+、第\\d+题的题干"));
+            const QRegularExpressionMatch match = question.match(text);
+            if (match.hasMatch()) {
+                ++drawn[match.captured()];
+            }
+        }
+    }
+    QCOMPARE(drawn.size(), 90);
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
+        QVERIFY2(it.value() == 1,
+                 qPrintable(QStringLiteral("%1 drawn %2 times").arg(it.key()).arg(it.value())));
+    }
+    // The long stem wraps, but never inside its bracket.
+    bool wrapped = false;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().startsWith(QStringLiteral("1、很长的"))) {
+            continue;
+        }
+        QTextLayout* layout = block.layout();
+        wrapped = layout->lineCount() > 1;
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString shown = block.text().mid(line.textStart(), line.textLength());
+            QVERIFY2(!shown.contains(QStringLiteral("（")), qPrintable(shown));
+        }
+    }
+    QVERIFY(wrapped);
 }
 
 void TestPaperPdf::writesAFile() {

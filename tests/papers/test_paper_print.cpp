@@ -187,21 +187,22 @@ void TestPaperPrint::shortageLeavesTheTablesEmpty() {
     AddLeftovers();
 
     PrintedPaper printed;
-    QCOMPARE(DrawPrintedPaper(QStringLiteral("缺题试卷"), kInputs, &printed),
+    QString refusal;
+    QCOMPARE(DrawPrintedPaper(QStringLiteral("缺题试卷"), kInputs, &printed, &refusal),
              PrintDrawResult::Shortage);
     QVERIFY(!(*m_seam)->ended);
-    QCOMPARE((*m_seam)->shown.size(), size_t(1));
-    QCOMPARE((*m_seam)->Last()->title, QStringLiteral("Kelvo提示"));
-    QCOMPARE((*m_seam)->LastText(), QStringLiteral("题库不能提供本次考试要求的“单选题”数量！"));
+    QVERIFY((*m_seam)->shown.empty());
+    QCOMPARE(refusal, QStringLiteral("题库不能提供本次考试要求的“单选题”数量！"));
     QCOMPARE(WorkTableRows(), qint64(0));
 }
 
 void TestPaperPrint::missingPaper() {
     AddLeftovers();
     PrintedPaper printed;
-    QCOMPARE(DrawPrintedPaper(QStringLiteral("没有的试卷"), kInputs, &printed),
+    QString refusal;
+    QCOMPARE(DrawPrintedPaper(QStringLiteral("没有的试卷"), kInputs, &printed, &refusal),
              PrintDrawResult::Missing);
-    QCOMPARE((*m_seam)->LastText(), QStringLiteral("找不到试卷“没有的试卷”！"));
+    QCOMPARE(refusal, QStringLiteral("找不到试卷“没有的试卷”！"));
     QVERIFY(!(*m_seam)->ended);
     // Nothing was drawn, so nothing was touched.
     QCOMPARE(WorkTableRows(), qint64(2));

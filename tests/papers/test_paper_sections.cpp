@@ -58,6 +58,8 @@ private slots:
     void optionLines();
     void optionColumnsLineUp();
     void sectionText();
+    void answerBracket_data();
+    void answerBracket();
     void ordinals_data();
     void ordinals();
     void numberingRestartsPerSection();
@@ -159,6 +161,44 @@ void TestPaperSections::sectionText() {
     QVERIFY(judge.Text().startsWith(
         QStringLiteral("判断题（每题2分，共4.0分）\n1、地球是圆的（\u00A0\u00A0\u00A0\u00A0）\n")));
     QCOMPARE(MakeTypeSection(kMultipleChoice, {}).Text(), QString());
+}
+
+void TestPaperSections::answerBracket_data() {
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("line");
+    const QString nb = QStringLiteral("\u00A0");
+    QTest::newRow("no bracket of its own")
+        << QStringLiteral("天空是什么颜色")
+        << QStringLiteral("1、天空是什么颜色（") + nb.repeated(4) + QStringLiteral("）");
+    QTest::newRow("its own full-width bracket")
+        << QStringLiteral("天空是（　）颜色")
+        << QStringLiteral("1、天空是（") + nb.repeated(2) + QStringLiteral("）颜色");
+    QTest::newRow("its own bracket at the end, blanks typed")
+        << QStringLiteral("正确的是（  ）")
+        << QStringLiteral("1、正确的是（") + nb.repeated(2) + QStringLiteral("）");
+    QTest::newRow("an empty full-width bracket")
+        << QStringLiteral("正确的是（）") << QStringLiteral("1、正确的是（）");
+    QTest::newRow("ASCII bracket with a blank")
+        << QStringLiteral("正确的是( )")
+        << QStringLiteral("1、正确的是(") + nb + QStringLiteral(")");
+    QTest::newRow("a call is no answer bracket")
+        << QStringLiteral("f()返回什么")
+        << QStringLiteral("1、f()返回什么（") + nb.repeated(4) + QStringLiteral("）");
+    QTest::newRow("a bracket with words is no answer bracket")
+        << QStringLiteral("（单位：米）多高")
+        << QStringLiteral("1、（单位：米）多高（") + nb.repeated(4) + QStringLiteral("）");
+    QTest::newRow("two of its own")
+        << QStringLiteral("（　）和（　）")
+        << QStringLiteral("1、（") + nb.repeated(2) + QStringLiteral("）和（") + nb.repeated(2) +
+               QStringLiteral("）");
+}
+
+void TestPaperSections::answerBracket() {
+    QFETCH(QString, stem);
+    QFETCH(QString, line);
+    const PrintedSection section =
+        MakeTypeSection(kTrueFalse, {Question(stem, QStringLiteral("A"), {}, 2)});
+    QCOMPARE(section.questions.front().QuestionLine(), line);
 }
 
 void TestPaperSections::ordinals_data() {

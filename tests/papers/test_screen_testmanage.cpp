@@ -2,6 +2,7 @@
 // click menu with details and deletion, the ways out, and the console's
 // button that leads here.
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -194,6 +195,17 @@ void TestScreenTestManage::details() {
     for (const char* shown :
          {"singleCaptionLabel", "judgeCaptionLabel", "multiCaptionLabel", "clearDetailsButton"}) {
         QVERIFY2(Shown(&screen, shown), shown);
+    }
+    // A screen reader reads what the labels show.
+    for (const char* detail : {"singleDetailLabel", "judgeDetailLabel", "multiDetailLabel"}) {
+        const QString text = LabelText(&screen, detail);
+        QAccessibleInterface* readable =
+            QAccessible::queryAccessibleInterface(Child<QLabel>(&screen, detail));
+        QVERIFY(readable);
+        QVERIFY2(readable->text(QAccessible::Name).contains(text) ||
+                     readable->text(QAccessible::Description).contains(text),
+                 detail);
+        QVERIFY(!readable->text(QAccessible::Name).isEmpty());
     }
     Click(&screen, "clearDetailsButton");
     QCOMPARE(LabelText(&screen, "singleDetailLabel"), QString());

@@ -158,6 +158,18 @@ PrintedPaper SamplePaper() {
                            QStringLiteral("丁")},
                           5});
     }
+    // Long stems that wrap in the word processor: one with an answer bracket
+    // of its own, one that gets the paper's, at a line's end.
+    for (const QString& stem : {QStringLiteral("在下列关于安全生产责任制的说法中，").repeated(3) +
+                                    QStringLiteral("正确的是（　）。"),
+                                QStringLiteral("在下列关于安全生产责任制的说法中，").repeated(3) +
+                                    QStringLiteral("正确的是哪一项内容")}) {
+        single.push_back({stem,
+                          QStringLiteral("B"),
+                          {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                           QStringLiteral("丁")},
+                          5});
+    }
     paper.sections[0] = MakeTypeSection(kSingleChoice, single);
     paper.sections[2] = MakeTypeSection(
         kMultipleChoice,

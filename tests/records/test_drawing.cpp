@@ -27,12 +27,24 @@ const QString kStudent = QStringLiteral("学生");
 const QString kManager = QStringLiteral("管理人员");
 const QString kNewcomer = QStringLiteral("新员工");
 
-// Draws in one go as exam entry does for one paper row.
+// Draws in one go as exam entry does for one paper row, and as its screen
+// tells a refusal: a shortage is said and ends the program.
 bool Draw(const QString& type, const QString& subject, const QString& rule, double score) {
     CADOConn bank;
     CADOConn exam;
-    return bank.Connect(kQuestionsDb) && exam.Connect(kExamDb) &&
-           DrawTypeQuestions(bank, exam, type, subject, rule, score) == DrawResult::Drawn;
+    if (!bank.Connect(kQuestionsDb) || !exam.Connect(kExamDb)) {
+        return false;
+    }
+    QString refusal;
+    const DrawResult result =
+        DrawTypeQuestions(bank, exam, type, subject, rule, score, DrawPurpose::Exam, &refusal);
+    if (!refusal.isEmpty()) {
+        Seam().Notice(refusal, kNoticeTitle);
+    }
+    if (result == DrawResult::Shortage) {
+        Seam().EndProgram(0);
+    }
+    return result == DrawResult::Drawn;
 }
 
 bool Build() {
@@ -134,11 +146,16 @@ void TestDrawing::malformedRule() {
     CADOConn bank;
     CADOConn exam;
     QVERIFY(bank.Connect(kQuestionsDb) && exam.Connect(kExamDb));
-    QCOMPARE(DrawTypeQuestions(bank, exam, kSingleChoice, kSafety, rule, 1), DrawResult::Malformed);
+    QString refusal;
+    QCOMPARE(
+        DrawTypeQuestions(bank, exam, kSingleChoice, kSafety, rule, 1, DrawPurpose::Exam, &refusal),
+        DrawResult::Malformed);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
+    // The refusal comes back for the screen to show; the draw shows nothing.
     QVERIFY(!seam->ended);
-    QCOMPARE(seam->Texts(), QStringList{QStringLiteral("试卷的“单选题”抽题规则有误：") + error +
-                                        QStringLiteral("。\r\n无法进行考试！")});
+    QVERIFY(seam->shown.empty());
+    QCOMPARE(refusal, QStringLiteral("试卷的“单选题”抽题规则有误：") + error +
+                          QStringLiteral("。\r\n无法进行考试！"));
 }
 
 void TestDrawing::sameConditionDrawsWithoutReplacement_data() {
@@ -180,8 +197,8 @@ void TestDrawing::sameConditionDrawsWithoutReplacement() {
     const DrawOutcome outcome = DrawExamQuestions(questions, exam, jobs);
     if (drawn < 0) {
         QCOMPARE(outcome.result, DrawResult::Shortage);
-        QVERIFY(seam->ended);
-        QCOMPARE(seam->LastText(), ShortageText(kSingleChoice));
+        QCOMPARE(outcome.refusal, ShortageText(kSingleChoice));
+        QVERIFY(seam->shown.empty());
         return;
     }
     QCOMPARE(outcome.result, DrawResult::Drawn);
@@ -432,15 +449,14 @@ void TestDrawing::drawForPrint_data() {
     QTest::addColumn<int>("drawn");
     QTest::addColumn<int>("withPicture");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("ended");
     // The bank: 3 questions without picture and 2 with one.
     QTest::newRow("print takes only questions without picture")
-        << DrawPurpose::Print << 3 << DrawResult::Drawn << 3 << 0 << QString() << false;
+        << DrawPurpose::Print << 3 << DrawResult::Drawn << 3 << 0 << QString();
     QTest::newRow("print falls short where an exam would not")
         << DrawPurpose::Print << 4 << DrawResult::Shortage << 0 << 0
-        << QStringLiteral("题库不能提供本次考试要求的“单选题”数量！") << false;
+        << QStringLiteral("题库不能提供本次考试要求的“单选题”数量！");
     QTest::newRow("an exam draws pictured questions too")
-        << DrawPurpose::Exam << 5 << DrawResult::Drawn << 5 << 2 << QString() << false;
+        << DrawPurpose::Exam << 5 << DrawResult::Drawn << 5 << 2 << QString();
 }
 
 void TestDrawing::drawForPrint() {
@@ -450,7 +466,6 @@ void TestDrawing::drawForPrint() {
     QFETCH(int, drawn);
     QFETCH(int, withPicture);
     QFETCH(QString, message);
-    QFETCH(bool, ended);
 
     TempInstallation installation;
     QVERIFY(installation.IsValid());
@@ -463,17 +478,16 @@ void TestDrawing::drawForPrint() {
     CADOConn bank;
     CADOConn exam;
     QVERIFY(bank.Connect(kQuestionsDb) && exam.Connect(kExamDb));
+    QString refusal;
     QCOMPARE(DrawTypeQuestions(bank, exam, kSingleChoice, kSafety,
-                               QStringLiteral("职工:简单=%1;").arg(count), 2, purpose),
+                               QStringLiteral("职工:简单=%1;").arg(count), 2, purpose, &refusal),
              result);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(drawn));
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim where 图片 is not null")),
              qint64(withPicture));
-    QCOMPARE(seam->LastText(), message);
-    if (!message.isEmpty()) {
-        QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
-    }
-    QCOMPARE(seam->ended, ended);
+    QCOMPARE(refusal, message);
+    QVERIFY(seam->shown.empty());
+    QVERIFY(!seam->ended);
 }
 
 void TestDrawing::buildForPrintKeepsPlainAnswers() {

@@ -202,8 +202,11 @@ void TestPaperRows::multiSubjectSummary() {
                             Row(name, kModeMultiSubject, QStringLiteral("消防"), OneEntry(1, 2),
                                 OneEntry(2, secondJudgePoints), PaperGroup())),
              2);
-    QCOMPARE(AppendMultiSubjectSummary(conn, name, QStringLiteral("2030/04/29 10:00:00")), 2);
-    QCOMPARE(seam->Texts(), messages);
+    QStringList warnings;
+    QCOMPARE(
+        AppendMultiSubjectSummary(conn, name, QStringLiteral("2030/04/29 10:00:00"), &warnings), 2);
+    QCOMPARE(warnings, messages);
+    QVERIFY(seam->shown.empty());
 
     const CRecordset rs =
         conn.Query(QStringLiteral("select * from exampaper where 名称=?"), {name});

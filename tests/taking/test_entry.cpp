@@ -370,17 +370,18 @@ void TestEntry::enteringRechecks() {
     const QStringList before =
         Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")});
 
-    QCOMPARE(
-        int(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, now, &ticket)),
-        result);
+    QString refusal;
+    QCOMPARE(int(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, now,
+                           &ticket, &refusal)),
+             result);
     QVERIFY(!seam->ended);
+    // Entering shows nothing itself: the screen says the refusal.
+    QVERIFY(seam->shown.empty());
+    QCOMPARE(refusal, shown);
     if (result == int(EnterResult::Entered)) {
-        QVERIFY(seam->shown.empty());
         QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
         return;
     }
-    QCOMPARE(seam->Texts(), QStringList{shown});
-    QCOMPARE(seam->Last()->title, kNoticeTitle);
     // Nothing drawn, nothing cleared.
     QCOMPARE(Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")}), before);
 }
@@ -431,11 +432,13 @@ void TestEntry::paperKinds() {
                                   {Me(AddExaminee(kName, kDepartment, kJob))});
 
     ExamTicket ticket;
+    QString refusal;
     QCOMPARE(int(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, TestNow(),
-                           &ticket)),
+                           &ticket, &refusal)),
              result);
     QVERIFY(!seam->ended);
-    QCOMPARE(seam->Texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QVERIFY(seam->shown.empty());
+    QCOMPARE(refusal, shown);
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question")), qint64(questions));
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
     if (questions > 0) {

@@ -68,9 +68,10 @@ QStringList Sheet() {
     return Dump(kExamDb, {QStringLiteral("question")});
 }
 
-EnterResult Enter(const Examinee& who, ExamTicket* ticket, int minutes = 0) {
+EnterResult Enter(const Examinee& who, ExamTicket* ticket, int minutes = 0,
+                  QString* refusal = nullptr) {
     return EnterExam(who.examNo, kExamName, who.name, kDepartment, kJob,
-                     TestNow().addSecs(minutes * 60), ticket);
+                     TestNow().addSecs(minutes * 60), ticket, refusal);
 }
 
 }  // namespace
@@ -236,8 +237,9 @@ void TestResume::endedOrTakenExamDoesNotContinue() {
     const QStringList sheet = Sheet();
     // The exam ended while the program was down: no way back into it.
     ExamTicket ticket;
-    QCOMPARE(Enter(m_me, &ticket, 61), EnterResult::Closed);
-    QCOMPARE((*m_seam)->LastText(), QStringLiteral("本次考试已经结束，不能进入！"));
+    QString refusal;
+    QCOMPARE(Enter(m_me, &ticket, 61, &refusal), EnterResult::Closed);
+    QCOMPARE(refusal, QStringLiteral("本次考试已经结束，不能进入！"));
     QCOMPARE(Sheet(), sheet);
 }
 
