@@ -15,9 +15,9 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 Q_DECLARE_METATYPE(ScreenId)
@@ -73,6 +73,7 @@ class TestAppScreens : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void backFromTheConsoleShowsAFreshLogin();
     void closeBoxOfANestedScreenEndsTheProgram();
@@ -90,18 +91,21 @@ private slots:
     void consoleOpensTheBankAndTheSettings();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
 void TestAppScreens::initTestCase() {
     ApplyApplicationLook();
     RegisterAppScreens();
+    QVERIFY(m_fixture.Prepare(Scene()));
+}
+
+void TestAppScreens::cleanup() {
+    m_fixture.Leave();
 }
 
 void TestAppScreens::init() {
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
     RegisterScreen(ScreenId::ExamManager, nullptr);
     RegisterScreen(ScreenId::QuestionBank, nullptr);
 }

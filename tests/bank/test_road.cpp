@@ -24,8 +24,8 @@
 #include "look/showmap.h"
 #include "records/vocabulary.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -51,21 +51,29 @@ class TestRoad : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        ApplyApplicationLook();
-        RegisterAllScreens();
-    }
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
     void administratorKeepsTheDemoBank();
+
+private:
+    ScreenFixture m_fixture;  // the demo content
 };
 
+void TestRoad::initTestCase() {
+    ApplyApplicationLook();
+    RegisterAllScreens();
+    Scene scene;
+    scene.more = [] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), QDateTime(QDate(2030, 5, 1), QTime(10, 0)),
+                                nullptr, &error),
+                 qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestRoad::administratorKeepsTheDemoBank() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    DemoExaminee examinee;
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), QDateTime(QDate(2030, 5, 1), QTime(10, 0)),
-                            &examinee, &error),
-             qPrintable(error));
     const qint64 demoQuestions =
         Count(kQuestionsDb, QStringLiteral("select count(*) from question"));
     QVERIFY(demoQuestions > kPageSize);

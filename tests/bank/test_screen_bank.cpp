@@ -24,15 +24,15 @@
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "fixtures.h"
+#include "keyboard.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
 #include "records/vocabulary.h"
-#include "screen_driver.h"
+#include "screen_fixture.h"
+#include "screen_import.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "sheets.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -177,7 +177,7 @@ class TestScreenBank : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ApplyApplicationLook(); }
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -201,24 +201,32 @@ private slots:
     void renderedWithAFullPage();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    // Four objects and three subjects; the bank is empty.
+    ScreenFixture m_fixture;
 };
 
+void TestScreenBank::initTestCase() {
+    ApplyApplicationLook();
+    Scene scene;
+    scene.more = [] {
+        WriteObjects(
+            {kStaff, QStringLiteral("干部"), QStringLiteral("学生"), QStringLiteral("新员工")});
+        auto conn = Open(kQuestionsDb);
+        int number = 1;
+        for (const QString& subject : {kSafety, kFire, QStringLiteral("财务")}) {
+            QVERIFY(conn->Execute(QStringLiteral("insert into Subject (编号, 科目) values (?, ?)"),
+                                  {number++, subject}));
+        }
+    };
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestScreenBank::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    WriteObjects(
-        {kStaff, QStringLiteral("干部"), QStringLiteral("学生"), QStringLiteral("新员工")});
-    auto conn = Open(kQuestionsDb);
-    int number = 1;
-    for (const QString& subject : {kSafety, kFire, QStringLiteral("财务")}) {
-        QVERIFY(conn->Execute(QStringLiteral("insert into Subject (编号, 科目) values (?, ?)"),
-                              {number++, subject}));
-    }
+    QVERIFY(m_fixture.Fresh());
 }
 
 void TestScreenBank::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenBank::opensWithSubjectsAndAllFourObjects() {
@@ -681,28 +689,8 @@ void TestScreenBank::aCellShowsWholeInItsBox() {
 void TestScreenBank::everyControlHasANameAndTakesTheKeyboard() {
     CExamPaper screen;
     int controls = 0;
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&screen, &controls), QStringList());
+    QCOMPARE(KeyboardGaps(&screen, &controls).join(QStringLiteral(", ")), QString());
     QVERIFY(controls >= 30);
-
-    // Tab walks every shown control once around.
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    QApplication::setActiveWindow(&screen);
-    Child<QComboBox>(&screen, "searchSubjectComboBox")->setFocus();
-    QStringList visited;
-    for (int i = 0; i < 40; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        if (visited.contains(focus->objectName())) {
-            break;
-        }
-        visited << focus->objectName();
-        QTest::keyClick(focus, Qt::Key_Tab);
-    }
-    for (const char* name : {"keywordEdit", "searchButton", "questionTable", "stemEdit",
-                             "answerEdit", "addButton", "deleteBankButton", "exitButton"}) {
-        QVERIFY2(visited.contains(QLatin1String(name)), name);
-    }
 }
 
 void TestScreenBank::importEmptiesTheList() {
@@ -715,26 +703,20 @@ void TestScreenBank::importEmptiesTheList() {
     QCOMPARE(List(&screen)->rowCount(), 3);
 
     // A file of another name opens no import and keeps the list.
-    seam->Clear();
-    seam->fileNames.push_back(CopySheetFixture(
-        QStringLiteral("q_complete.xls"), m_installation->Path(), QStringLiteral("question.xls")));
-    Click(&screen, "importButton");
-    QCOMPARE(seam->Notices(), QStringList{"请选择'questions.xls'文件"});
+    const auto importButton = [&] { Click(&screen, "importButton"); };
+    ScreenImportSeen seen = ImportThroughScreen(*seam, QStringLiteral("q_complete.xls"),
+                                                QStringLiteral("question.xls"), importButton);
+    QVERIFY(!seen.dialogShown);
+    QCOMPARE(seen.notices, QStringList{"请选择'questions.xls'文件"});
     QCOMPARE(List(&screen)->rowCount(), 3);
 
     // questions.xls: the import dialog over the bank, then an empty list.
-    seam->Clear();
-    seam->fileNames.push_back(CopySheetFixture(
-        QStringLiteral("q_complete.xls"), m_installation->Path(), QStringLiteral("questions.xls")));
-    QString importTitle;
-    ScreenDriver driver({[&](QDialog* dialog) {
-        importTitle = dialog->windowTitle();
-        QCOMPARE(dialog->parentWidget(), &screen);
-        Click(dialog, "importButton");
-    }});
-    Click(&screen, "importButton");
-    QCOMPARE(importTitle, QStringLiteral("奥凡—题库导入提示"));
-    QCOMPARE(seam->Notices(), QStringList{"导入数据3条，已删除0条重复数据！"});
+    seen = ImportThroughScreen(*seam, QStringLiteral("q_complete.xls"),
+                               QStringLiteral("questions.xls"), importButton);
+    QVERIFY(seen.dialogShown);
+    QCOMPARE(seen.dialogTitle, QStringLiteral("奥凡—题库导入提示"));
+    QCOMPARE(seen.opener.data(), static_cast<QWidget*>(&screen));
+    QCOMPARE(seen.notices, QStringList{"导入数据3条，已删除0条重复数据！"});
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 6);
     QCOMPARE(List(&screen)->rowCount(), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());

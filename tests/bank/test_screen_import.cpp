@@ -8,11 +8,10 @@
 #include "bank/question_import.h"
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "screen_driver.h"
+#include "screen_fixture.h"
+#include "screen_import.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "sheets.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 namespace {
@@ -30,8 +29,9 @@ class TestScreenImport : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup() { m_inst.reset(); }
+    void initTestCase() { QVERIFY(m_fixture.Prepare(Scene())); }
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
     void importShowsTheCountsAndCloses();
     void refusalShowsWhyAndCloses();
     void leavingImportsNothing_data();
@@ -42,16 +42,11 @@ private slots:
 
 private:
     QString Questions(const char* fixture, const char* suffix = ".xls") {
-        return CopySheetFixture(QString::fromLatin1(fixture), m_inst->Path(),
+        return CopySheetFixture(QString::fromLatin1(fixture), m_fixture.Path(),
                                 QStringLiteral("questions") + QLatin1String(suffix));
     }
-    std::unique_ptr<TempInstallation> m_inst;
+    ScreenFixture m_fixture;
 };
-
-void TestScreenImport::init() {
-    m_inst = std::make_unique<TempInstallation>();
-    QVERIFY(m_inst->IsValid());
-}
 
 void TestScreenImport::importShowsTheCountsAndCloses() {
     ScopedScriptedSeam seam;
@@ -134,18 +129,16 @@ void TestScreenImport::openerChecksTheFileName() {
     QFETCH(QString, notice);
     QFETCH(int, rows);
     ScopedScriptedSeam seam;
-    QString path;
-    if (!name.isEmpty()) {
-        const QString suffix = name.mid(name.lastIndexOf(QLatin1Char('.')));
-        path = CopySheetFixture(QStringLiteral("q_complete") + suffix, m_inst->Path(), name);
-    }
-    seam->fileNames.push_back(path);
+    const QString fixture = name.isEmpty() ? QString()
+                                           : QStringLiteral("q_complete") +
+                                                 name.mid(name.lastIndexOf(QLatin1Char('.')));
     QWidget opener;
     bool emptied = false;
-    ScreenDriver driver({[](QDialog* dialog) { Click(dialog, "importButton"); }});
-    CImportExam::ChooseAndImport(&opener, [&] { emptied = true; });
-    QCOMPARE(seam->Notices(), notice.isEmpty() ? QStringList() : QStringList{notice});
-    QCOMPARE(driver.StepsDone(), size_t(rows > 0 ? 1 : 0));
+    const ScreenImportSeen seen = ImportThroughScreen(*seam, fixture, name, [&] {
+        CImportExam::ChooseAndImport(&opener, [&] { emptied = true; });
+    });
+    QCOMPARE(seen.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(seen.dialogShown, rows > 0);
     QCOMPARE(emptied, rows > 0);
     QCOMPARE(BankRows(), rows);
 }

@@ -17,12 +17,13 @@
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "fixtures.h"
+#include "keyboard.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "records/vocabulary.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -90,9 +91,9 @@ class TestScreenSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ApplyApplicationLook(); }
-    void init();
-    void cleanup() { m_installation.reset(); }
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
 
     void treeShowsTheOrganisation();
     void treeRulesAndTheirMessages();
@@ -108,14 +109,17 @@ private slots:
     void rendered();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
-void TestScreenSettings::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    WriteOrganisation({{QStringLiteral("教务处"), {QStringLiteral("科员"), QStringLiteral("科长")}},
-                       {QStringLiteral("信息中心"), {}}});
+void TestScreenSettings::initTestCase() {
+    ApplyApplicationLook();
+    // A department without jobs shows as a leaf of the tree.
+    Scene scene;
+    scene.organisation = {
+        {QStringLiteral("教务处"), {QStringLiteral("科员"), QStringLiteral("科长")}},
+        {QStringLiteral("信息中心"), {}}};
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestScreenSettings::treeShowsTheOrganisation() {
@@ -351,11 +355,11 @@ void TestScreenSettings::objectsReachComposition() {
 void TestScreenSettings::everyControlHasANameAndTakesTheKeyboard() {
     CVariouSet screen;
     int controls = 0;
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&screen, &controls), QStringList());
+    QCOMPARE(KeyboardGaps(&screen, &controls).join(QStringLiteral(", ")), QString());
     QCOMPARE(controls, 16);
 
     CAddAltNode editor;
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&editor), QStringList());
+    QCOMPARE(KeyboardGaps(&editor).join(QStringLiteral(", ")), QString());
 }
 
 void TestScreenSettings::leaves() {

@@ -11,6 +11,7 @@
 #include "fixtures.h"
 #include "kelvo_build_settings.h"
 #include "md5_of_gbk.h"
+#include "screen_fixture.h"
 #include "taking/entry.h"
 #include "temp_installation.h"
 
@@ -52,8 +53,9 @@ class TestExamManagement : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
 
     void expiredExamsEndWithTheirSeal();
     void deletingTheMiddleExamKeepsNumbersUniqueAndInOrder();
@@ -67,19 +69,19 @@ private slots:
     void failedWritesLeaveEverything();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;  // the three interleaved exams
+    InterleavedExams m_exams;
 };
 
-void TestExamManagement::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-}
-
-void TestExamManagement::cleanup() {
-    m_installation.reset();
+void TestExamManagement::initTestCase() {
+    Scene scene;
+    scene.more = [this] { m_exams = MakeInterleavedExams(); };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestExamManagement::expiredExamsEndWithTheirSeal() {
+    const TempInstallation own;  // exams of its own, expired and not
+    QVERIFY(own.IsValid());
     AddStandardBankAndPapers();
     const Participant me = Person(QStringLiteral("李明"));
     const Participant other = Person(QStringLiteral("王芳"));
@@ -124,7 +126,7 @@ void TestExamManagement::expiredExamsEndWithTheirSeal() {
 }
 
 void TestExamManagement::deletingTheMiddleExamKeepsNumbersUniqueAndInOrder() {
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     QCOMPARE(ParticipantNumbers(), (QStringList{"甲1@1:1", "甲2@1:2", "乙1@2:3", "乙2@2:4",
                                                 "乙3@2:5", "丙1@3:6", "乙4@2:7", "甲3@1:8"}));
     CADOConn conn;
@@ -138,7 +140,7 @@ void TestExamManagement::deletingTheMiddleExamKeepsNumbersUniqueAndInOrder() {
 }
 
 void TestExamManagement::deletingAnExamWithoutParticipants() {
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from JoinExam where 考试号=?"), {exams.c}));
     const QStringList participants = ParticipantNumbers();
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from ExamScore where 考试名称='丙考试'")));
@@ -155,7 +157,7 @@ void TestExamManagement::deletingAnExamWithoutParticipants() {
 }
 
 void TestExamManagement::removingParticipants() {
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     // 乙4 has sat the exam; 乙2 and 乙3 have not; 丙1 is of another exam.
@@ -205,7 +207,7 @@ void TestExamManagement::addingAParticipant() {
     QFETCH(bool, chooseExaminee);
     QFETCH(AddParticipantResult, result);
     QFETCH(QString, message);
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     if (ended) {
         CADOConn conn;
         QVERIFY(conn.Connect(kPersonnelDb));
@@ -237,7 +239,7 @@ void TestExamManagement::addingAParticipant() {
 }
 
 void TestExamManagement::candidatesAreTheNonParticipants() {
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     // A namesake of 丙1 elsewhere in the organisation is no participant.
     AddExaminee(QStringLiteral("丙1"), QStringLiteral("后勤部"), kJob);
     CADOConn conn;
@@ -253,7 +255,7 @@ void TestExamManagement::candidatesAreTheNonParticipants() {
 }
 
 void TestExamManagement::brokenSealsAndMarksAreFound() {
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     QCOMPARE(ReadParticipants(conn, exams.b, ParticipantCheck::Seal).status, RowCheck::Intact);
@@ -300,7 +302,7 @@ void TestExamManagement::failedWritesLeaveEverything_data() {
 void TestExamManagement::failedWritesLeaveEverything() {
     QFETCH(QString, operation);
     QFETCH(QString, trigger);
-    const InterleavedExams exams = MakeInterleavedExams();
+    const InterleavedExams& exams = m_exams;
     const qint64 eid = AddExaminee(QStringLiteral("新人"), kDepartment, kJob);
     QVERIFY(Exec(kPersonnelDb, trigger));
     const QStringList before = DumpAll();

@@ -7,7 +7,7 @@
 #include "data/schema.h"
 #include "exams/examinee_register.h"
 #include "fixtures.h"
-#include "temp_installation.h"
+#include "screen_fixture.h"
 
 using namespace fixtures;
 
@@ -36,8 +36,9 @@ class TestExamineeRegister : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
 
     void searchByEveryCombination_data();
     void searchByEveryCombination();
@@ -49,21 +50,19 @@ private slots:
     void deletingAll();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
-void TestExamineeRegister::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    AddExaminee(QStringLiteral("李明"), QStringLiteral("教务处"), QStringLiteral("科员"));
-    AddExaminee(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科长"));
-    AddExaminee(QStringLiteral("李明"), QStringLiteral("信息中心"), QStringLiteral("科员"));
-    AddExaminee(QStringLiteral("张伟"), QStringLiteral("信息中心"), QStringLiteral("工程师"));
-    AddExaminee(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"));
-}
-
-void TestExamineeRegister::cleanup() {
-    m_installation.reset();
+void TestExamineeRegister::initTestCase() {
+    // Namesakes in two departments, and 科员 in both.
+    Scene scene;
+    scene.examinees = {
+        {QStringLiteral("李明"), QStringLiteral("教务处"), QStringLiteral("科员"), 0},
+        {QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科长"), 0},
+        {QStringLiteral("李明"), QStringLiteral("信息中心"), QStringLiteral("科员"), 0},
+        {QStringLiteral("张伟"), QStringLiteral("信息中心"), QStringLiteral("工程师"), 0},
+        {QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"), 0}};
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestExamineeRegister::searchByEveryCombination_data() {

@@ -26,9 +26,9 @@
 #include "look/navigation.h"
 #include "scoped_clock.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -70,25 +70,29 @@ private slots:
     void systemAdministratorReturnsToHisConsole();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;  // the demo content
+    const QDateTime m_start = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
     QDateTime m_now;
 };
 
 void TestRoad::initTestCase() {
     ApplyApplicationLook();
     RegisterAllScreens();
+    Scene scene;
+    scene.more = [this] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), m_start, nullptr, &error), qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestRoad::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    m_now = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), m_now, nullptr, &error), qPrintable(error));
+    QVERIFY(m_fixture.Fresh());
+    m_now = m_start;
 }
 
 void TestRoad::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestRoad::examAdministratorArrangesAndManagesAnExam() {

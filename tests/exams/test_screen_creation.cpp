@@ -20,22 +20,27 @@
 #include "look/navigation.h"
 #include "md5_of_gbk.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
+using namespace scene;
 
 namespace {
 
-const QString kAcademic = QStringLiteral("教务处");
-const QString kIt = QStringLiteral("信息中心");
-const QString kClerk = QStringLiteral("科员");
-const QString kChief = QStringLiteral("科长");
-const QString kEngineer = QStringLiteral("工程师");
-const QString kSafetyPaper = QStringLiteral("安全试卷");
-const QString kMixedPaper = QStringLiteral("综合试卷");
+// The lists are matched by name here, so every examinee has a name of his own.
+Scene CreationScene() {
+    Scene scene = Scene::Standard();
+    scene.examinees = {{QStringLiteral("李明"), kAcademic, kClerk, 0},
+                       {QStringLiteral("王芳"), kAcademic, kChief, 0},
+                       {QStringLiteral("张伟"), kIt, kEngineer, 0},
+                       {QStringLiteral("赵静"), kAcademic, kClerk, 0}};
+    scene.exams.clear();
+    return scene;
+}
 
 QTableWidget* Papers(QWidget* screen) {
     return Child<QTableWidget>(screen, "paperTable");
@@ -89,6 +94,7 @@ class TestScreenCreation : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void oneCheckedPaperShowsItsFullScore();
     void tamperedPaperEndsTheProgram();
@@ -103,7 +109,7 @@ private slots:
     void busyScreenLooksRight();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
     std::unique_ptr<ScopedClock> m_clock;
 };
 
@@ -111,18 +117,15 @@ void TestScreenCreation::initTestCase() {
     ApplyApplicationLook();
     RegisterExamScreens();
     m_clock = std::make_unique<ScopedClock>([] { return TestNow(); });
+    QVERIFY(m_fixture.Prepare(CreationScene()));
 }
 
 void TestScreenCreation::init() {
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    QVERIFY(WriteOrganisation({{kAcademic, {kClerk, kChief}}, {kIt, {kEngineer}}}));
-    AddStandardBankAndPapers();
-    AddExaminee(QStringLiteral("李明"), kAcademic, kClerk);
-    AddExaminee(QStringLiteral("王芳"), kAcademic, kChief);
-    AddExaminee(QStringLiteral("张伟"), kIt, kEngineer);
-    AddExaminee(QStringLiteral("赵静"), kAcademic, kClerk);
+    QVERIFY(m_fixture.Fresh());
+}
+
+void TestScreenCreation::cleanup() {
+    m_fixture.Leave();
 }
 
 void TestScreenCreation::oneCheckedPaperShowsItsFullScore() {
@@ -401,8 +404,8 @@ void TestScreenCreation::waysOut() {
 }
 
 void TestScreenCreation::busyScreenLooksRight() {
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
+    const TempInstallation busy;  // the demo's own organisation and register
+    QVERIFY(busy.IsValid());
     const QDateTime now(QDate(2030, 5, 1), QTime(10, 0, 30));
     const ScopedClock clock([&] { return now; });
     BusyScene scene;
@@ -426,7 +429,7 @@ void TestScreenCreation::busyScreenLooksRight() {
     SaveForViewing(&screen, QStringLiteral("exams_creation.png"));
     SaveOnDesktop(&screen, QStringLiteral("exams_creation_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
-    QCOMPARE(KeyboardGaps(&screen), QStringList());
+    QCOMPARE(KeyboardGaps(&screen).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TestScreenCreation)

@@ -5,10 +5,9 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "exams/cimportexaminee.h"
-#include "screen_driver.h"
+#include "screen_fixture.h"
+#include "screen_import.h"
 #include "scripted_seam.h"
-#include "sheets.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 namespace {
@@ -26,21 +25,17 @@ class TestScreenImport : public QObject {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup() { m_inst.reset(); }
+    void initTestCase() { QVERIFY(m_fixture.Prepare(Scene())); }
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
     void consoleListIsEmptiedAfterAnImport_data();
     void consoleListIsEmptiedAfterAnImport();
     void leavingImportsNothing();
     void looksRight();
 
 private:
-    std::unique_ptr<TempInstallation> m_inst;
+    ScreenFixture m_fixture;
 };
-
-void TestScreenImport::init() {
-    m_inst = std::make_unique<TempInstallation>();
-    QVERIFY(m_inst->IsValid());
-}
 
 void TestScreenImport::consoleListIsEmptiedAfterAnImport_data() {
     QTest::addColumn<QString>("fixture");
@@ -69,15 +64,15 @@ void TestScreenImport::consoleListIsEmptiedAfterAnImport() {
     QFETCH(QString, notice);
     QFETCH(int, rows);
     ScopedScriptedSeam seam;
-    seam->fileNames.push_back(CopySheetFixture(fixture, m_inst->Path(), name));
     // The console's list, showing an earlier search.
     QTableWidget list(3, 4);
-    ScreenDriver driver({[](QDialog* dialog) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("奥凡—导入考生提示"));
-        Click(dialog, "importButton");
-    }});
-    CImportExaminee::ChooseAndImport(&list, [&list] { list.setRowCount(0); });
-    QCOMPARE(seam->Notices(), QStringList{notice});
+    const ScreenImportSeen seen = ImportThroughScreen(*seam, fixture, name, [&list] {
+        CImportExaminee::ChooseAndImport(&list, [&list] { list.setRowCount(0); });
+    });
+    if (seen.dialogShown) {
+        QCOMPARE(seen.dialogTitle, QStringLiteral("奥凡—导入考生提示"));
+    }
+    QCOMPARE(seen.notices, QStringList{notice});
     QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提示"));
     QCOMPARE(list.rowCount(), rows > 0 ? 0 : 3);
     QCOMPARE(RegisterRows(), rows);
@@ -86,7 +81,7 @@ void TestScreenImport::consoleListIsEmptiedAfterAnImport() {
 void TestScreenImport::leavingImportsNothing() {
     ScopedScriptedSeam seam;
     for (const char* how : {"exitButton", "escape", "enter"}) {
-        CImportExaminee dialog(CopySheetFixture(QStringLiteral("e_complete.xls"), m_inst->Path(),
+        CImportExaminee dialog(CopySheetFixture(QStringLiteral("e_complete.xls"), m_fixture.Path(),
                                                 QStringLiteral("examinee.xls")),
                                nullptr);
         dialog.show();

@@ -16,6 +16,7 @@
 #include "look/navigation.h"
 #include "md5_of_gbk.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
@@ -79,6 +80,7 @@ class TestScreenManagement : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void openingEndsExpiredExams();
     void refreshEndsWhatHasExpiredSince();
@@ -97,7 +99,9 @@ private slots:
     void busyScreenLooksRight();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    // The three interleaved exams, with their register and results.
+    ScreenFixture m_fixture;
+    InterleavedExams m_exams;
     std::unique_ptr<ScopedClock> m_clock;
     QDateTime m_now;
 };
@@ -106,16 +110,23 @@ void TestScreenManagement::initTestCase() {
     ApplyApplicationLook();
     RegisterExamScreens();
     m_clock = std::make_unique<ScopedClock>([this] { return m_now; });
+    Scene scene;
+    scene.more = [this] { m_exams = MakeInterleavedExams(); };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestScreenManagement::init() {
     m_now = TestNow();
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
+}
+
+void TestScreenManagement::cleanup() {
+    m_fixture.Leave();
 }
 
 void TestScreenManagement::openingEndsExpiredExams() {
+    const TempInstallation own;  // two exams of its own, one of them expired
+    QVERIFY(own.IsValid());
     AddStandardBankAndPapers();
     const Participant me{QStringLiteral("李明"), kDepartment, kJob,
                          AddExaminee(QStringLiteral("李明"), kDepartment, kJob)};
@@ -143,7 +154,6 @@ void TestScreenManagement::openingEndsExpiredExams() {
 }
 
 void TestScreenManagement::refreshEndsWhatHasExpiredSince() {
-    const InterleavedExams exams = MakeInterleavedExams();
     ScopedScriptedSeam seam;
     CExamManagement screen;
     screen.show();
@@ -171,11 +181,9 @@ void TestScreenManagement::refreshEndsWhatHasExpiredSince() {
     QVERIFY(IsRowChecked(Exams(&screen), 0));
     QCOMPARE(Participants(&screen)->rowCount(), 0);
     QVERIFY(seam->shown.empty());
-    Q_UNUSED(exams);
 }
 
 void TestScreenManagement::oneExamCheckedAndItsNonParticipants() {
-    MakeInterleavedExams();
     // Two namesakes who are not in 丙考试 both appear; 丙1's namesake too.
     AddExaminee(QStringLiteral("刘洋"), QStringLiteral("信息中心"), QStringLiteral("工程师"));
     AddExaminee(QStringLiteral("刘洋"), QStringLiteral("后勤部"), QStringLiteral("职员"));
@@ -213,7 +221,6 @@ void TestScreenManagement::oneExamCheckedAndItsNonParticipants() {
 }
 
 void TestScreenManagement::viewingParticipants() {
-    MakeInterleavedExams();
     ScopedScriptedSeam seam;
     CExamManagement screen;
     screen.show();
@@ -227,7 +234,6 @@ void TestScreenManagement::viewingParticipants() {
 }
 
 void TestScreenManagement::brokenParticipantSealEndsTheProgram() {
-    MakeInterleavedExams();
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("update JoinExam set 姓名='乙9' where 姓名='乙3'")));
     ScopedScriptedSeam seam;
     CExamManagement screen;
@@ -245,7 +251,6 @@ void TestScreenManagement::brokenParticipantSealEndsTheProgram() {
 }
 
 void TestScreenManagement::deletingTheMiddleExam() {
-    MakeInterleavedExams();
     ScopedScriptedSeam seam;
     CExamManagement screen;
     screen.show();
@@ -282,6 +287,8 @@ void TestScreenManagement::deletingWithoutChoice() {
     ScopedScriptedSeam seam;
     {
         // No exam at all: nothing happens, not even the reminder.
+        const TempInstallation empty;
+        QVERIFY(empty.IsValid());
         CExamManagement screen;
         screen.show();
         Click(&screen, "deleteExamButton");
@@ -289,7 +296,6 @@ void TestScreenManagement::deletingWithoutChoice() {
         Click(&screen, "deleteExamineeButton");
         QVERIFY(seam->shown.empty());
     }
-    MakeInterleavedExams();
     const QStringList before = DumpAll();
     CExamManagement screen;
     screen.show();
@@ -300,7 +306,6 @@ void TestScreenManagement::deletingWithoutChoice() {
 }
 
 void TestScreenManagement::removingParticipants() {
-    MakeInterleavedExams();
     ScopedScriptedSeam seam;
     CExamManagement screen;
     screen.show();
@@ -324,7 +329,6 @@ void TestScreenManagement::removingParticipants() {
 }
 
 void TestScreenManagement::brokenTakenMarkEndsTheProgram() {
-    MakeInterleavedExams();
     ScopedScriptedSeam seam;
     CExamManagement screen;
     screen.show();
@@ -340,7 +344,6 @@ void TestScreenManagement::brokenTakenMarkEndsTheProgram() {
 }
 
 void TestScreenManagement::addingAParticipant() {
-    const InterleavedExams exams = MakeInterleavedExams();
     const qint64 eid =
         AddExaminee(QStringLiteral("刘洋"), QStringLiteral("信息中心"), QStringLiteral("工程师"));
     ScopedScriptedSeam seam;
@@ -358,7 +361,7 @@ void TestScreenManagement::addingAParticipant() {
     QCOMPARE(Child<QComboBox>(&screen, "nameComboBox")->count(), 0);
     const CRecordset row =
         Read(kPersonnelDb, QStringLiteral("select * from JoinExam where eid=?"), {eid});
-    QCOMPARE(row.GetInt(QStringLiteral("考试号")), exams.c);
+    QCOMPARE(row.GetInt(QStringLiteral("考试号")), m_exams.c);
     QCOMPARE(row.GetString(QStringLiteral("职务")), QStringLiteral("工程师"));
     // Checked again, the exam no longer offers him.
     CheckExam(&screen, QStringLiteral("丙考试"));
@@ -382,7 +385,6 @@ void TestScreenManagement::addingIsRefused() {
     QFETCH(bool, chooseName);
     QFETCH(QString, message);
     QFETCH(QString, title);
-    MakeInterleavedExams();
     AddExaminee(QStringLiteral("刘洋"), QStringLiteral("信息中心"), QStringLiteral("工程师"));
     ScopedScriptedSeam seam;
     CExamManagement screen;
@@ -442,8 +444,8 @@ void TestScreenManagement::backLeadsToTheConsoleOfWhoCame() {
 }
 
 void TestScreenManagement::busyScreenLooksRight() {
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
+    const TempInstallation busy;  // the demo's content and many more exams
+    QVERIFY(busy.IsValid());
     m_now = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
     BusyScene scene;
     QString error;
@@ -464,7 +466,7 @@ void TestScreenManagement::busyScreenLooksRight() {
     SaveForViewing(&screen, QStringLiteral("exams_management.png"));
     SaveOnDesktop(&screen, QStringLiteral("exams_management_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
-    QCOMPARE(KeyboardGaps(&screen), QStringList());
+    QCOMPARE(KeyboardGaps(&screen).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TestScreenManagement)

@@ -17,22 +17,17 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
-#include "screen_driver.h"
+#include "screen_fixture.h"
+#include "screen_import.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "sheets.h"
 #include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
+using namespace scene;
 
 namespace {
-
-const QString kAcademic = QStringLiteral("教务处");
-const QString kIt = QStringLiteral("信息中心");
-const QString kClerk = QStringLiteral("科员");
-const QString kChief = QStringLiteral("科长");
-const QString kEngineer = QStringLiteral("工程师");
 
 QTableWidget* List(QWidget* screen) {
     return Child<QTableWidget>(screen, "examineeTable");
@@ -61,6 +56,7 @@ class TestScreenManager : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void searchFillsTheList_data();
     void searchFillsTheList();
@@ -78,24 +74,21 @@ private slots:
     void busyRegisterLooksRight();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
 void TestScreenManager::initTestCase() {
     ApplyApplicationLook();
     RegisterExamScreens();
+    QVERIFY(m_fixture.Prepare(Scene::Register()));
 }
 
 void TestScreenManager::init() {
-    m_installation.reset();  // the old folder stops being the working folder first
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    QVERIFY(WriteOrganisation({{kAcademic, {kClerk, kChief}}, {kIt, {kEngineer}}}));
-    AddExaminee(QStringLiteral("李明"), kAcademic, kClerk);
-    AddExaminee(QStringLiteral("王芳"), kAcademic, kChief);
-    AddExaminee(QStringLiteral("李明"), kIt, kEngineer);
-    AddExaminee(QStringLiteral("张伟"), kIt, kEngineer);
-    AddExaminee(QStringLiteral("王芳"), kAcademic, kClerk);
+    QVERIFY(m_fixture.Fresh());
+}
+
+void TestScreenManager::cleanup() {
+    m_fixture.Leave();
 }
 
 void TestScreenManager::searchFillsTheList_data() {
@@ -142,8 +135,9 @@ void TestScreenManager::jobsFollowTheDepartment() {
     auto* jobs = Child<QComboBox>(&screen, "addJobComboBox");
     QCOMPARE(jobs->count(), 0);
     Choose(&screen, "addDepartmentComboBox", kIt);
-    QCOMPARE(jobs->count(), 1);
+    QCOMPARE(jobs->count(), 2);
     QCOMPARE(jobs->itemText(0), kEngineer);
+    QCOMPARE(jobs->itemText(1), kTechnician);
     QCOMPARE(jobs->currentIndex(), -1);
     Choose(&screen, "addDepartmentComboBox", kAcademic);
     QCOMPARE(jobs->count(), 2);
@@ -289,29 +283,24 @@ void TestScreenManager::importEmptiesTheList() {
     QCOMPARE(List(&screen)->rowCount(), 5);
 
     // Cancelled, or a file of another name: no import, the list stays.
-    seam->fileNames = {QString(),
-                       CopySheetFixture(QStringLiteral("e_complete.xls"), m_installation->Path(),
-                                        QStringLiteral("Examinee.xls"))};
-    Click(&screen, "importButton");
-    QVERIFY(seam->Notices().isEmpty());
-    Click(&screen, "importButton");
-    QCOMPARE(seam->Notices(), QStringList{"请选择'examinee.xls'文件"});
+    const auto importButton = [&] { Click(&screen, "importButton"); };
+    ScreenImportSeen seen = ImportThroughScreen(*seam, QString(), QString(), importButton);
+    QVERIFY(seen.notices.isEmpty());
+    QVERIFY(!seen.dialogShown);
+    seen = ImportThroughScreen(*seam, QStringLiteral("e_complete.xls"),
+                               QStringLiteral("Examinee.xls"), importButton);
+    QCOMPARE(seen.notices, QStringList{"请选择'examinee.xls'文件"});
+    QVERIFY(!seen.dialogShown);
     QCOMPARE(List(&screen)->rowCount(), 5);
 
     // examinee.xls: the import dialog over the console, then an empty list and
     // a register numbered on.
-    seam->Clear();
-    seam->fileNames.push_back(CopySheetFixture(
-        QStringLiteral("e_complete.xls"), m_installation->Path(), QStringLiteral("examinee.xls")));
-    QString importTitle;
-    ScreenDriver driver({[&](QDialog* dialog) {
-        importTitle = dialog->windowTitle();
-        QCOMPARE(dialog->parentWidget(), &screen);
-        Click(dialog, "importButton");
-    }});
-    Click(&screen, "importButton");
-    QCOMPARE(importTitle, QStringLiteral("奥凡—导入考生提示"));
-    QCOMPARE(seam->Notices(),
+    seen = ImportThroughScreen(*seam, QStringLiteral("e_complete.xls"),
+                               QStringLiteral("examinee.xls"), importButton);
+    QVERIFY(seen.dialogShown);
+    QCOMPARE(seen.dialogTitle, QStringLiteral("奥凡—导入考生提示"));
+    QCOMPARE(seen.opener.data(), static_cast<QWidget*>(&screen));
+    QCOMPARE(seen.notices,
              QStringList{"导入数据2条，已删除0条重复数据！\n另有1行数据不完整，未导入。"});
     QCOMPARE(List(&screen)->rowCount(), 0);
     QVERIFY(screen.isVisible());
@@ -336,9 +325,8 @@ void TestScreenManager::templateOpensTheSpreadsheet() {
     screen.show();
     Click(&screen, "templateButton");
     QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Shell);
-    QCOMPARE(
-        QFileInfo(seam->LastText()).canonicalFilePath(),
-        QFileInfo(m_installation->FilePath(QStringLiteral("examinee.xls"))).canonicalFilePath());
+    QCOMPARE(QFileInfo(seam->LastText()).canonicalFilePath(),
+             QFileInfo(m_fixture.FilePath(QStringLiteral("examinee.xls"))).canonicalFilePath());
 }
 
 void TestScreenManager::waysOut() {
@@ -390,8 +378,8 @@ void TestScreenManager::enterAndEscapeChangeNothing() {
 }
 
 void TestScreenManager::busyRegisterLooksRight() {
-    m_installation.reset();
-    m_installation = std::make_unique<TempInstallation>();
+    const TempInstallation busy;  // the demo's own organisation and register
+    QVERIFY(busy.IsValid());
     const QDateTime now(QDate(2030, 5, 1), QTime(10, 0, 30));
     const ScopedClock clock([&] { return now; });
     BusyScene scene;
@@ -419,7 +407,7 @@ void TestScreenManager::busyRegisterLooksRight() {
     SaveForViewing(&screen, QStringLiteral("exams_manager.png"));
     SaveOnDesktop(&screen, QStringLiteral("exams_manager_1366x768.png"), QSize(1366, 768));
     QVERIFY(screen.height() + 40 <= 768 - 40);  // title bar and task bar
-    QCOMPARE(KeyboardGaps(&screen), QStringList());
+    QCOMPARE(KeyboardGaps(&screen).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TestScreenManager)

@@ -22,9 +22,9 @@
 #include "records/paper_rows.h"
 #include "records/vocabulary.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -65,15 +65,28 @@ class TestRoad : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
     void composedPapersCanBeSat();
+
+private:
+    ScreenFixture m_fixture;  // the demo content
+    DemoExaminee m_examinee;
 };
 
+void TestRoad::initTestCase() {
+    Scene scene;
+    scene.more = [this] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), TestNow(), &m_examinee, &error),
+                 qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestRoad::composedPapersCanBeSat() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    DemoExaminee examinee;
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), TestNow(), &examinee, &error), qPrintable(error));
+    const DemoExaminee& examinee = m_examinee;
     ScopedScriptedSeam seam;
     const ScopedClock clock([] { return TestNow(); });
 

@@ -16,6 +16,7 @@
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "fixtures.h"
+#include "keyboard.h"
 #include "look/navigation.h"
 #include "papers/csetpaper.h"
 #include "papers/paper_composition.h"
@@ -23,9 +24,9 @@
 #include "records/paper_rows.h"
 #include "records/vocabulary.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 Q_DECLARE_METATYPE(ScreenId)
@@ -56,6 +57,7 @@ class TestScreenSetPaper : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -74,34 +76,41 @@ private slots:
 
 private:
     ScriptedSeam& seam() { return **m_seam; }
-    std::unique_ptr<TempInstallation> m_installation;
+    // Three objects, three subjects and a bank for each; no paper yet.
+    ScreenFixture m_fixture;
     std::unique_ptr<ScopedScriptedSeam> m_seam;
     std::unique_ptr<ScopedClock> m_clock;
 };
 
+void TestScreenSetPaper::initTestCase() {
+    Scene scene;
+    scene.more = [] {
+        WriteObjects({kWorker, kNewWorker, kStudent, QString()});
+        int number = 1;
+        for (const QString& subject : {kSafety, kFire, kElectric}) {
+            QVERIFY(Exec(kQuestionsDb, "insert into Subject (编号, 科目) values (?, ?)",
+                         {number++, subject}));
+            for (const QString& type : kQuestionTypes) {
+                AddBank({subject, type, kWorker, kEasy, 6, QString()});
+                AddBank({subject, type, kWorker, kMedium, 3, QString()});
+                AddBank({subject, type, kNewWorker, kEasy, 2, QString()});
+                AddBank({subject, type, kStudent, kEasy, 4, QString()});
+            }
+        }
+    };
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestScreenSetPaper::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
     m_seam = std::make_unique<ScopedScriptedSeam>();
     m_clock = std::make_unique<ScopedClock>([] { return TestNow(); });
-    WriteObjects({kWorker, kNewWorker, kStudent, QString()});
-    int number = 1;
-    for (const QString& subject : {kSafety, kFire, kElectric}) {
-        QVERIFY(Exec(kQuestionsDb, "insert into Subject (编号, 科目) values (?, ?)",
-                     {number++, subject}));
-        for (const QString& type : kQuestionTypes) {
-            AddBank({subject, type, kWorker, kEasy, 6, QString()});
-            AddBank({subject, type, kWorker, kMedium, 3, QString()});
-            AddBank({subject, type, kNewWorker, kEasy, 2, QString()});
-            AddBank({subject, type, kStudent, kEasy, 4, QString()});
-        }
-    }
 }
 
 void TestScreenSetPaper::cleanup() {
     m_clock.reset();
     m_seam.reset();
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenSetPaper::opening() {
@@ -410,7 +419,7 @@ void TestScreenSetPaper::keyboardAndNames() {
     CSetPaper screen;
     screen.show();
     int controls = 0;
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&screen, &controls), QStringList());
+    QCOMPARE(KeyboardGaps(&screen, &controls).join(QStringLiteral(", ")), QString());
     QVERIFY(controls > 40);
     // The display areas can be reached and read as well.
     for (const char* display : {"singleDisplayEdit", "judgeDisplayEdit", "multiDisplayEdit"}) {

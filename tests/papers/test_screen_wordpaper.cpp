@@ -11,9 +11,9 @@
 #include "papers/paper_print.h"
 #include "papers/word_document.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -38,6 +38,7 @@ class TestScreenWordPaper : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void emptyInputs_data();
@@ -52,16 +53,20 @@ private slots:
     void exportFromPaperManagement();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
     std::unique_ptr<ScopedScriptedSeam> m_seam;
     std::unique_ptr<CWordPaper> m_dialog;
 };
 
+void TestScreenWordPaper::initTestCase() {
+    Scene scene;
+    scene.bankAndPapers = true;
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestScreenWordPaper::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
     m_seam = std::make_unique<ScopedScriptedSeam>();
-    AddStandardBankAndPapers();
     m_dialog = std::make_unique<CWordPaper>(kPaper);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
@@ -70,7 +75,7 @@ void TestScreenWordPaper::init() {
 void TestScreenWordPaper::cleanup() {
     m_dialog.reset();
     m_seam.reset();
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenWordPaper::emptyInputs_data() {
@@ -183,7 +188,7 @@ void TestScreenWordPaper::shortageKeepsTheDialogOpen() {
 }
 
 void TestScreenWordPaper::unusableTemplateDrawsNothing() {
-    QVERIFY(QFile::remove(m_installation->FilePath(kWordTemplateName)));
+    QVERIFY(QFile::remove(m_fixture.FilePath(kWordTemplateName)));
     Exec(kExamDb, QStringLiteral("insert into interim (题型, 题干) values ('单选题', '原有的')"));
     FillIn(m_dialog.get(), QStringLiteral("考试"), QStringLiteral("45"), QStringLiteral("60"));
     Click(m_dialog.get(), "generateButton");
@@ -191,7 +196,7 @@ void TestScreenWordPaper::unusableTemplateDrawsNothing() {
     QCOMPARE((*m_seam)->shown.size(), size_t(1));
     QCOMPARE((*m_seam)->LastText(),
              QStringLiteral("找不到试卷模板文件：\n") +
-                 QDir::toNativeSeparators(m_installation->FilePath(kWordTemplateName)));
+                 QDir::toNativeSeparators(m_fixture.FilePath(kWordTemplateName)));
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(PaperFiles(), QStringList());
     QCOMPARE(WorkTableRows(), qint64(1));

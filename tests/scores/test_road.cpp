@@ -24,9 +24,9 @@
 #include "scores/cscoremap.h"
 #include "scores/results_xlsx.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -52,7 +52,8 @@ private:
     // One examinee sits the open demo exam, taking `minutes`.
     void SitTheOpenExam(const QString& name, int minutes);
 
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;  // the demo content
+    const QDateTime m_start = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
     QDateTime m_now;
     QString m_exam;
 };
@@ -60,19 +61,22 @@ private:
 void TestScoresRoad::initTestCase() {
     ApplyApplicationLook();
     RegisterAllScreens();
+    Scene scene;
+    scene.more = [this] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), m_start, nullptr, &error), qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestScoresRoad::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    m_now = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
+    QVERIFY(m_fixture.Fresh());
+    m_now = m_start;
     m_exam = QStringLiteral("2030年安全生产知识测验");
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), m_now, nullptr, &error), qPrintable(error));
 }
 
 void TestScoresRoad::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScoresRoad::SitTheOpenExam(const QString& name, int minutes) {
@@ -112,10 +116,10 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
 
     ScopedScriptedSeam seam;
     const ScopedClock clock([this] { return m_now; });
-    const QString bmp = m_installation->FilePath(QStringLiteral("成绩统计"));
-    const QString png = m_installation->FilePath(QStringLiteral("成绩统计.png"));
-    const QString pdf = m_installation->FilePath(QStringLiteral("成绩统计.pdf"));
-    const QString workbook = m_installation->FilePath(QStringLiteral("考生成绩.xlsx"));
+    const QString bmp = m_fixture.FilePath(QStringLiteral("成绩统计"));
+    const QString png = m_fixture.FilePath(QStringLiteral("成绩统计.png"));
+    const QString pdf = m_fixture.FilePath(QStringLiteral("成绩统计.pdf"));
+    const QString workbook = m_fixture.FilePath(QStringLiteral("考生成绩.xlsx"));
     QStringList listed;
     std::vector<ScreenStep> steps;
     steps.push_back([](QDialog* login) {

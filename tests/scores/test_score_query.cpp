@@ -6,6 +6,7 @@
 #include "data/seals.h"
 #include "score_fixtures.h"
 #include "scores/score_query.h"
+#include "screen_fixture.h"
 #include "temp_installation.h"
 
 using namespace fixtures;
@@ -75,6 +76,10 @@ class TestScoreQuery : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
+
     void query_data();
     void query();
     void emptyTable();
@@ -87,7 +92,16 @@ private slots:
     void exportRules();
     void exportHandsOverLastRowAndDates();
     void sheetDataTravels();
+
+private:
+    ScreenFixture m_fixture;  // the five results of two exams
 };
+
+void TestScoreQuery::initTestCase() {
+    Scene scene;
+    scene.more = &AddStandardResults;
+    QVERIFY(m_fixture.Prepare(scene));
+}
 
 void TestScoreQuery::query_data() {
     QTest::addColumn<QString>("name");
@@ -154,32 +168,27 @@ void TestScoreQuery::query() {
     QFETCH(int, outcome);
     QFETCH(QStringList, expected);
 
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    AddStandardResults();
     const ResultListing listing = Query({name, department, job, exam});
     QCOMPARE(int(listing.outcome), outcome);
     QCOMPARE(Who(listing.rows), expected);
 }
 
 void TestScoreQuery::emptyTable() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    // Said before the missing conditions are.
-    QCOMPARE(int(Query({}).outcome), int(ListOutcome::NoResults));
-    QCOMPARE(int(Query({QStringLiteral("张三"), {}, {}, {}}).outcome), int(ListOutcome::NoResults));
-    QCOMPARE(int(ListAll().outcome), int(ListOutcome::NoResults));
-
-    AddStandardResults();
+    {
+        const TempInstallation empty;
+        QVERIFY(empty.IsValid());
+        // Said before the missing conditions are.
+        QCOMPARE(int(Query({}).outcome), int(ListOutcome::NoResults));
+        QCOMPARE(int(Query({QStringLiteral("张三"), {}, {}, {}}).outcome),
+                 int(ListOutcome::NoResults));
+        QCOMPARE(int(ListAll().outcome), int(ListOutcome::NoResults));
+    }
     const ResultListing all = ListAll();
     QCOMPARE(int(all.outcome), int(ListOutcome::Listed));
     QCOMPARE(Who(all.rows), (QStringList{kZhang, kLi, kWang, kZhangFinal, kZhangFinance}));
 }
 
 void TestScoreQuery::cellsAreDecoded() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    AddStandardResults();
     const ResultListing all = ListAll();
     QCOMPARE(all.rows.size(), size_t(5));
     // 李四 failed with 4 points; 张三 passed the final with 6.5.
@@ -242,9 +251,6 @@ void TestScoreQuery::brokenCodeStops() {
     QFETCH(qint64, reseal);
     QFETCH(QString, listedBy);
 
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    AddStandardResults();
     QCOMPARE(int(ListAll().outcome), int(ListOutcome::Listed));
     QVERIFY(Exec(kPersonnelDb, breakSql));
     if (reseal > 0) {
@@ -261,9 +267,6 @@ void TestScoreQuery::brokenCodeStops() {
 }
 
 void TestScoreQuery::unsealedResultIsListed() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    AddStandardResults();
     // A result without a seal is not checked against one: listed as it stands.
     Exec(kPersonnelDb,
          QStringLiteral("update ExamScore set \"32位码\"=null, 考试用时='00:00:01' where ID=3"));
@@ -276,9 +279,6 @@ void TestScoreQuery::unsealedResultIsListed() {
 }
 
 void TestScoreQuery::examNames() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    AddStandardResults();
     CADOConn personnel;
     personnel.Connect(kPersonnelDb);
     QStringList names = ResultExamNames(personnel);

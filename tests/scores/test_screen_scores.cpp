@@ -16,6 +16,7 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/sheet_reader.h"
+#include "keyboard.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
@@ -23,6 +24,7 @@
 #include "scores/ccheckscore.h"
 #include "scores/cscoremap.h"
 #include "scores/results_xlsx.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
@@ -83,6 +85,10 @@ class TestScreenScores : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
     void queryListsAndRefuses();
     void exportChecksAndHandsOver();
     void brokenSealStopsTheProgram();
@@ -91,19 +97,36 @@ private slots:
     void sheetSavesTheWholePage();
     void sheetSaveQuestionsAndFailures();
     void sheetPrints();
+
+private:
+    // The five results of two exams.
+    ScreenFixture m_fixture;
 };
 
+void TestScreenScores::initTestCase() {
+    Scene scene;
+    scene.more = &AddStandardResults;
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
+void TestScreenScores::init() {
+    QVERIFY(m_fixture.Fresh());
+}
+
+void TestScreenScores::cleanup() {
+    m_fixture.Leave();
+}
+
 void TestScreenScores::queryListsAndRefuses() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
     {
+        const TempInstallation noResults;
+        QVERIFY(noResults.IsValid());
         CCheckScore empty;
         Click(&empty, "queryButton");
         QCOMPARE(seam->LastText(), QStringLiteral("考生成绩记录为空！"));
         QCOMPARE(seam->Last()->title, kNoticeTitle);
     }
-    AddStandardResults();
     CCheckScore screen;
     screen.show();
     // Exam names of the results are offered, nothing chosen.
@@ -148,10 +171,7 @@ void TestScreenScores::queryListsAndRefuses() {
 }
 
 void TestScreenScores::exportChecksAndHandsOver() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
-    AddStandardResults();
     CCheckScore screen;
     screen.show();
 
@@ -190,10 +210,7 @@ void TestScreenScores::exportChecksAndHandsOver() {
 }
 
 void TestScreenScores::brokenSealStopsTheProgram() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
-    AddStandardResults();
     Exec(kPersonnelDb, QStringLiteral("update ExamScore set 考试用时='00:00:01' where ID=4"));
     CCheckScore screen;
     Click(&screen, "showAllButton");
@@ -210,15 +227,12 @@ void TestScreenScores::brokenSealStopsTheProgram() {
 }
 
 void TestScreenScores::excelExport() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
-    AddStandardResults();
     CCheckScore screen;
     TypeInto(&screen, "nameEdit", QStringLiteral("张三"));
     Click(&screen, "queryButton");
 
-    const QString chosen = installation.FilePath(QStringLiteral("张三的成绩"));
+    const QString chosen = m_fixture.FilePath(QStringLiteral("张三的成绩"));
     seam->fileNames.push_back(chosen);
     Click(&screen, "exportExcelButton");
     SheetTable table;
@@ -238,22 +252,20 @@ void TestScreenScores::excelExport() {
     }
 
     // A file that cannot be written is named in the message.
-    seam->fileNames.push_back(installation.FilePath(QStringLiteral("无此目录/x.xlsx")));
+    seam->fileNames.push_back(m_fixture.FilePath(QStringLiteral("无此目录/x.xlsx")));
     Click(&screen, "exportExcelButton");
     QVERIFY(seam->LastText().contains(QStringLiteral("x.xlsx")));
     QVERIFY(!seam->ended);
 }
 
 void TestScreenScores::controlsAreReachable() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
     CCheckScore query;
     int count = 0;
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&query, &count), QStringList());
+    QCOMPARE(KeyboardGaps(&query, &count).join(QStringLiteral(", ")), QString());
     QVERIFY(count >= 15);
     CScoreMap sheet(TwentyRows());
-    QCOMPARE(ControlsWithoutNameOrKeyboard(&sheet, &count), QStringList());
+    QCOMPARE(KeyboardGaps(&sheet, &count).join(QStringLiteral(", ")), QString());
     QVERIFY(count >= 3);
     auto* save = Child<QWidget>(&sheet, "saveToolButton");
     QCOMPARE(save->toolTip(), QStringLiteral("保存截图文件"));
@@ -261,8 +273,6 @@ void TestScreenScores::controlsAreReachable() {
 }
 
 void TestScreenScores::sheetSavesTheWholePage() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
     const ScoreSheetData data = TwentyRows();
     CScoreMap sheet(data);
@@ -275,7 +285,7 @@ void TestScreenScores::sheetSavesTheWholePage() {
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     SaveForViewing(&sheet, QStringLiteral("score_sheet_bottom.png"));
 
-    const QString chosen = installation.FilePath(QStringLiteral("成绩统计"));
+    const QString chosen = m_fixture.FilePath(QStringLiteral("成绩统计"));
     seam->fileNames.push_back(chosen);
     Click(&sheet, "saveToolButton");
     const QString written = chosen + QStringLiteral(".bmp");
@@ -298,13 +308,11 @@ void TestScreenScores::sheetSavesTheWholePage() {
 }
 
 void TestScreenScores::sheetSaveQuestionsAndFailures() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
     ScopedScriptedSeam seam;
     CScoreMap sheet(TwentyRows());
 
     // A name that ends in .bmp gets no second one; the question names it.
-    const QString chosen = installation.FilePath(QStringLiteral("成绩.BMP"));
+    const QString chosen = m_fixture.FilePath(QStringLiteral("成绩.BMP"));
     seam->fileNames.push_back(chosen);
     Click(&sheet, "saveToolButton");
     QVERIFY(QFileInfo::exists(chosen));
@@ -328,15 +336,15 @@ void TestScreenScores::sheetSaveQuestionsAndFailures() {
     QVERIFY(QFileInfo(chosen).size() > 10);
 
     // PNG and PDF by the chosen name.
-    seam->fileNames.push_back(installation.FilePath(QStringLiteral("成绩.png")));
-    seam->fileNames.push_back(installation.FilePath(QStringLiteral("成绩.pdf")));
+    seam->fileNames.push_back(m_fixture.FilePath(QStringLiteral("成绩.png")));
+    seam->fileNames.push_back(m_fixture.FilePath(QStringLiteral("成绩.pdf")));
     Click(&sheet, "saveToolButton");
     Click(&sheet, "saveToolButton");
-    QVERIFY(!QImage(installation.FilePath(QStringLiteral("成绩.png")), "PNG").isNull());
-    QVERIFY(QFileInfo(installation.FilePath(QStringLiteral("成绩.pdf"))).size() > 1000);
+    QVERIFY(!QImage(m_fixture.FilePath(QStringLiteral("成绩.png")), "PNG").isNull());
+    QVERIFY(QFileInfo(m_fixture.FilePath(QStringLiteral("成绩.pdf"))).size() > 1000);
 
     // A file that cannot be written is reported by name; nothing else changes.
-    const QString blocked = installation.FilePath(QStringLiteral("成绩.BMP/里面"));
+    const QString blocked = m_fixture.FilePath(QStringLiteral("成绩.BMP/里面"));
     seam->fileNames.push_back(blocked);
     Click(&sheet, "saveToolButton");
     QVERIFY(seam->LastText().contains(blocked + QStringLiteral(".bmp")));

@@ -5,15 +5,17 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
 
 // The controls of a screen a user acts on: buttons, edits, combos, lists and
-// pickers that are shown and enabled (their own inner parts left out).
+// pickers, shown or not (the parts Qt builds inside a control left out).
 inline QList<QWidget*> UserControls(QWidget* screen) {
     QList<QWidget*> controls;
     for (QWidget* widget : screen->findChildren<QWidget*>()) {
@@ -22,7 +24,7 @@ inline QList<QWidget*> UserControls(QWidget* screen) {
             qobject_cast<QComboBox*>(widget) ||
             (qobject_cast<QAbstractItemView*>(widget) && !qobject_cast<QHeaderView*>(widget)) ||
             qobject_cast<QAbstractSpinBox*>(widget);
-        if (!control || !widget->isVisibleTo(screen) || !widget->isEnabled()) {
+        if (!control || widget->objectName().startsWith(QLatin1String("qt_"))) {
             continue;
         }
         bool inner = false;
@@ -37,25 +39,54 @@ inline QList<QWidget*> UserControls(QWidget* screen) {
     return controls;
 }
 
-// Object names of the controls that Tab never reaches from the first one, or
-// that have no accessible name. The screen must be shown.
-inline QStringList KeyboardGaps(QWidget* screen) {
+// How a gap names its control: the object name, else its class and text.
+inline QString ControlName(QWidget* control) {
+    if (!control->objectName().isEmpty()) {
+        return control->objectName();
+    }
+    const auto* button = qobject_cast<QAbstractButton*>(control);
+    return QString::fromLatin1(control->metaObject()->className()) + QLatin1Char('"') +
+           (button ? button->text() : QString()) + QLatin1Char('"');
+}
+
+// Every control without an accessible name or that never takes the
+// keyboard's focus, and every shown and enabled one that Tab, pressed again
+// and again from the first, never reaches (a radio button counts as reached
+// with its group). The screen is shown and made the
+// active window for the walk. `count` receives how many controls were looked at.
+inline QStringList KeyboardGaps(QWidget* screen, int* count = nullptr) {
     QStringList gaps;
     const QList<QWidget*> controls = UserControls(screen);
+    if (count) {
+        *count = int(controls.size());
+    }
     for (QWidget* control : controls) {
         const QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
         if (!access || access->text(QAccessible::Name).trimmed().isEmpty()) {
-            gaps << control->objectName() + QStringLiteral(" (no name)");
+            gaps << ControlName(control) + QStringLiteral(" (no name)");
+        }
+        if (!(control->focusPolicy() & Qt::TabFocus)) {
+            gaps << ControlName(control) + QStringLiteral(" (no keyboard)");
         }
     }
+    screen->show();
     QApplication::setActiveWindow(screen);
     screen->activateWindow();
-    if (!QTest::qWaitForWindowActive(screen) || controls.isEmpty()) {
+    if (!QTest::qWaitForWindowActive(screen)) {
         return gaps << QStringLiteral("(window not active)");
     }
-    controls.first()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> usable;
+    for (QWidget* control : controls) {
+        if (control->isVisibleTo(screen) && control->isEnabled()) {
+            usable << control;
+        }
+    }
+    if (usable.isEmpty()) {
+        return gaps;
+    }
+    usable.first()->setFocus(Qt::TabFocusReason);
     QSet<QWidget*> reached;
-    for (int press = 0; press < 3 * controls.size(); ++press) {
+    for (int press = 0; press < 3 * usable.size(); ++press) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus) {
             break;
@@ -63,14 +94,28 @@ inline QStringList KeyboardGaps(QWidget* screen) {
         reached << focus;
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    for (QWidget* control : controls) {
+    // Tab enters a group of radio buttons at its checked one; the arrow keys
+    // move within the group.
+    const auto sameGroup = [](QWidget* control, QWidget* focus) {
+        auto* radio = qobject_cast<QRadioButton*>(control);
+        auto* other = qobject_cast<QRadioButton*>(focus);
+        if (!radio || !other) {
+            return false;
+        }
+        if (radio->group()) {
+            return radio->group() == other->group();
+        }
+        return radio->autoExclusive() && other->autoExclusive() &&
+               radio->parentWidget() == other->parentWidget();
+    };
+    for (QWidget* control : usable) {
         // A combo or picker hands its focus to its inner edit.
         bool hit = reached.contains(control);
         for (QWidget* focus : reached) {
-            hit = hit || control->isAncestorOf(focus);
+            hit = hit || control->isAncestorOf(focus) || sameGroup(control, focus);
         }
         if (!hit) {
-            gaps << control->objectName() + QStringLiteral(" (not reached)");
+            gaps << ControlName(control) + QStringLiteral(" (not reached)");
         }
     }
     return gaps;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -40,34 +38,6 @@ inline void TypeInto(QWidget* root, const char* objectName, const QString& text)
     if (auto* edit = Child<QLineEdit>(root, objectName)) {
         edit->setText(text);
     }
-}
-
-// The controls of a window a user acts on (buttons, boxes, edits, lists)
-// that do not take the keyboard's focus or have no accessible name, by object
-// name; the parts Qt builds inside a control are reached through it. `count`
-// receives how many controls were looked at.
-inline QStringList ControlsWithoutNameOrKeyboard(QWidget* window, int* count = nullptr) {
-    QStringList faults;
-    int controls = 0;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(widget) ||
-                             qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QAbstractItemView*>(widget);
-        if (!control || widget->objectName().isEmpty() ||
-            widget->objectName().startsWith(QLatin1String("qt_"))) {
-            continue;
-        }
-        ++controls;
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        if (!(widget->focusPolicy() & Qt::TabFocus) || !accessible ||
-            accessible->text(QAccessible::Name).isEmpty()) {
-            faults << widget->objectName();
-        }
-    }
-    if (count) {
-        *count = controls;
-    }
-    return faults;
 }
 
 // The texts of one column of a list, top to bottom.

@@ -13,15 +13,16 @@
 #include "demo.h"
 #include "fixtures.h"
 #include "records/exam_questions.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "taking/grading.h"
-#include "temp_installation.h"
 
 class TestDemo : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void bankIsSensible();
@@ -29,20 +30,27 @@ private slots:
     void futureExamOpensLater();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;  // the demo content
     DemoExaminee m_examinee;
     const QDateTime m_now = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
 };
 
+void TestDemo::initTestCase() {
+    Scene scene;
+    scene.more = [this] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), m_now, &m_examinee, &error),
+                 qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
+}
+
 void TestDemo::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), m_now, &m_examinee, &error), qPrintable(error));
+    QVERIFY(m_fixture.Fresh());
 }
 
 void TestDemo::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestDemo::bankIsSensible() {

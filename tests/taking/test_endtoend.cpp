@@ -29,6 +29,7 @@
 #include "records/exam_questions.h"
 #include "scoped_clock.h"
 #include "screen_driver.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
@@ -39,7 +40,6 @@
 #include "taking/grading.h"
 #include "taking/question_grid.h"
 #include "taking/taking_screens.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -110,21 +110,31 @@ class TestEndToEnd : public QObject {
 
 private slots:
     void initTestCase();
+    void init() { QVERIFY(m_fixture.Fresh()); }
+    void cleanup() { m_fixture.Leave(); }
     void examineeSitsTheDemoExam();
+
+private:
+    const QDateTime m_now = QDateTime(QDate(2030, 5, 1), QTime(10, 0, 30));
+    ScreenFixture m_fixture;  // the demo content
+    DemoExaminee m_examinee;
 };
 
 void TestEndToEnd::initTestCase() {
     ApplyApplicationLook();
     RegisterTakingScreens();
+    Scene scene;
+    scene.more = [this] {
+        QString error;
+        QVERIFY2(AddDemoContent(QDir::currentPath(), m_now, &m_examinee, &error),
+                 qPrintable(error));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 void TestEndToEnd::examineeSitsTheDemoExam() {
-    TempInstallation installation;
-    QVERIFY(installation.IsValid());
-    const QDateTime now(QDate(2030, 5, 1), QTime(10, 0, 30));
-    DemoExaminee examinee;
-    QString error;
-    QVERIFY2(AddDemoContent(QDir::currentPath(), now, &examinee, &error), qPrintable(error));
+    const QDateTime now = m_now;
+    const DemoExaminee& examinee = m_examinee;
     ScopedScriptedSeam seam;
     const ScopedClock clock([&] { return now; });
 

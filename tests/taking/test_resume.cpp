@@ -15,10 +15,10 @@
 #include "kelvo_build_settings.h"
 #include "records/exam_questions.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
 #include "taking/entry.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -80,6 +80,7 @@ class TestResume : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -94,29 +95,32 @@ private slots:
     void gradingEndsTheTicket();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    // The usual bank and papers; 张三 and 李四 of 教务处/科员 sit one exam.
+    ScreenFixture m_fixture;
     std::unique_ptr<ScopedScriptedSeam> m_seam;
     Examinee m_me;
     Examinee m_other;
 };
 
-void TestResume::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
-    m_seam = std::make_unique<ScopedScriptedSeam>();
-    AddStandardBankAndPapers();
+void TestResume::initTestCase() {
     m_me.name = QStringLiteral("张三");
     m_other.name = QStringLiteral("李四");
-    const qint64 me = AddExaminee(m_me.name, kDepartment, kJob);
-    const qint64 other = AddExaminee(m_other.name, kDepartment, kJob);
-    m_me.examNo = m_other.examNo =
-        AddExam(kExamName, QStringLiteral("安全试卷"), TimeText(-10), TimeText(60),
-                {{m_me.name, kDepartment, kJob, me}, {m_other.name, kDepartment, kJob, other}});
+    Scene scene;
+    scene.bankAndPapers = true;
+    scene.examinees = {{m_me.name, kDepartment, kJob, 0}, {m_other.name, kDepartment, kJob, 0}};
+    scene.exams = {{kExamName, QStringLiteral("安全试卷"), -10, 60, {0, 1}}};
+    QVERIFY(m_fixture.Prepare(scene));
+    m_me.examNo = m_other.examNo = m_fixture.ExamNo(0);
+}
+
+void TestResume::init() {
+    QVERIFY(m_fixture.Fresh());
+    m_seam = std::make_unique<ScopedScriptedSeam>();
 }
 
 void TestResume::cleanup() {
     m_seam.reset();
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestResume::ticketIsWrittenWithTheDraw() {

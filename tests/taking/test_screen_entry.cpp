@@ -13,6 +13,7 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cexamlogin.h"
@@ -21,15 +22,16 @@
 #include "widgets.h"
 
 using namespace fixtures;
+using scene::kMidterm;
+using scene::kResit;
 
 namespace {
 
+// 李明 and 王芳 of 教务处/科员 sit 期中考试; 李明 sits 安全补考 too.
 const QString kName = QStringLiteral("李明");
 const QString kOtherName = QStringLiteral("王芳");
-const QString kDepartment = QStringLiteral("教务处");
-const QString kJob = QStringLiteral("科员");
-const QString kMidterm = QStringLiteral("期中考试");
-const QString kResit = QStringLiteral("安全补考");
+const QString kDepartment = scene::kAcademic;
+const QString kJob = scene::kClerk;
 
 void FillIn(QWidget* screen, const QString& name, const QString& department, const QString& job) {
     Child<QLineEdit>(screen, "examineeNameEdit")->setText(name);
@@ -63,32 +65,27 @@ void Check(QTableWidget* list, int row, bool on) {
     list->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-// The organisation, a bank with its papers and two open exams for 李明; 王芳
-// of the same department and job sits the first one too.
-struct Scene {
+// The exams and participant rows of the standard scene.
+struct EntryScene {
     qint64 midterm = 0;
     qint64 resit = 0;
     qint64 myRow = 0;     // 李明's participant row of the midterm
     qint64 otherRow = 0;  // 王芳's
 };
 
-Scene MakeScene() {
-    WriteOrganisation(
-        {{kDepartment, {kJob, QStringLiteral("科长")}},
-         {QStringLiteral("信息中心"), {QStringLiteral("工程师"), QStringLiteral("技术员")}}});
-    AddStandardBankAndPapers();
-    const Participant me{kName, kDepartment, kJob, AddExaminee(kName, kDepartment, kJob)};
-    const Participant other{kOtherName, kDepartment, kJob,
-                            AddExaminee(kOtherName, kDepartment, kJob)};
-    Scene scene;
-    scene.midterm =
-        AddExam(kMidterm, QStringLiteral("安全试卷"), TimeText(-30), TimeText(90), {me, other});
-    scene.resit = AddExam(kResit, QStringLiteral("综合试卷"), TimeText(-10), TimeText(120), {me});
+EntryScene MakeScene() {
+    const auto examNo = [](const QString& name) {
+        return Count(kPersonnelDb,
+                     QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"), {name});
+    };
+    EntryScene scene;
+    scene.midterm = examNo(kMidterm);
+    scene.resit = examNo(kResit);
     const auto rowOf = [&](const QString& name) {
-        return Count(
-            kPersonnelDb,
-            QStringLiteral("select ID from JoinExam where 姓名=? and 考试号=%1").arg(scene.midterm),
-            {name});
+        return Count(kPersonnelDb,
+                     QStringLiteral("select ID from JoinExam where 姓名=? and 部门=? and 职务=? "
+                                    "and 考试号=?"),
+                     {name, kDepartment, kJob, scene.midterm});
     };
     scene.myRow = rowOf(kName);
     scene.otherRow = rowOf(kOtherName);
@@ -126,25 +123,25 @@ private slots:
     void enterAndEscapeChangeNothing();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
 void TestScreenEntry::initTestCase() {
     ApplyApplicationLook();
+    QVERIFY(m_fixture.Prepare(Scene::Standard()));
 }
 
 void TestScreenEntry::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
 }
 
 void TestScreenEntry::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenEntry::queryListsTheOpenExams() {
     ScopedScriptedSeam seam;
-    const Scene scene = MakeScene();
+    const EntryScene scene = MakeScene();
     auto screen = MakeScreen();
     QCOMPARE(screen->windowTitle(), QStringLiteral("奥凡—考试登录"));
 
@@ -189,7 +186,6 @@ void TestScreenEntry::emptyInputIsRefused() {
     QFETCH(QString, department);
     QFETCH(QString, job);
     ScopedScriptedSeam seam;
-    MakeScene();
     auto screen = MakeScreen();
     FillIn(screen.get(), kName, kDepartment, kJob);
     Click(screen.get(), "queryButton");
@@ -207,7 +203,6 @@ void TestScreenEntry::emptyInputIsRefused() {
 
 void TestScreenEntry::departmentBringsItsJobsAndClearingKeepsTheList() {
     ScopedScriptedSeam seam;
-    MakeScene();
     auto screen = MakeScreen();
     auto* departments = Child<QComboBox>(screen.get(), "departmentComboBox");
     auto* jobs = Child<QComboBox>(screen.get(), "jobComboBox");
@@ -234,7 +229,6 @@ void TestScreenEntry::departmentBringsItsJobsAndClearingKeepsTheList() {
 
 void TestScreenEntry::atMostOneExamIsChecked() {
     ScopedScriptedSeam seam;
-    MakeScene();
     auto screen = MakeScreen();
     FillIn(screen.get(), kName, kDepartment, kJob);
     Click(screen.get(), "queryButton");
@@ -254,12 +248,13 @@ void TestScreenEntry::enteringNeedsACheckedExam() {
     ScopedScriptedSeam seam;
     {
         // With no exam arranged at all, the button does nothing.
+        const TempInstallation empty;
+        QVERIFY(empty.IsValid());
         auto screen = MakeScreen();
         Click(screen.get(), "enterButton");
         QVERIFY(seam->shown.empty());
         QCOMPARE(NextScreenOf(screen.get()).id, ScreenId::None);
     }
-    MakeScene();
     auto screen = MakeScreen();
     FillIn(screen.get(), kName, kDepartment, kJob);
     Click(screen.get(), "queryButton");
@@ -283,7 +278,7 @@ void TestScreenEntry::enteringLeadsToTheExam_data() {
 void TestScreenEntry::enteringLeadsToTheExam() {
     QFETCH(QString, typedAfterQuery);
     ScopedScriptedSeam seam;
-    const Scene scene = MakeScene();
+    const EntryScene scene = MakeScene();
     auto screen = MakeScreen();
     FillIn(screen.get(), kName, kDepartment, kJob);
     Click(screen.get(), "queryButton");
@@ -313,7 +308,7 @@ void TestScreenEntry::enteringLeadsToTheExam() {
 
 void TestScreenEntry::brokenSealEndsTheProgram() {
     ScopedScriptedSeam seam;
-    const Scene scene = MakeScene();
+    const EntryScene scene = MakeScene();
     QVERIFY(
         Exec(kPersonnelDb,
              QStringLiteral("update JoinExam set 数字码=数字码+1 where ID=%1").arg(scene.myRow)));
@@ -350,7 +345,6 @@ void TestScreenEntry::backAndExit() {
 
 void TestScreenEntry::enterAndEscapeChangeNothing() {
     ScopedScriptedSeam seam;
-    MakeScene();
     auto screen = MakeScreen();
     screen->show();
     QVERIFY(QTest::qWaitForWindowExposed(screen.get()));

@@ -12,10 +12,10 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "records/exam_questions.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/creport.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -56,7 +56,7 @@ private slots:
     void everyOtherWayOutEndsTheProgram();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
 };
 
 void TestScreenReport::initTestCase() {
@@ -64,15 +64,15 @@ void TestScreenReport::initTestCase() {
     RegisterScreen(ScreenId::ScoreReport, [](const QVariantMap& args) {
         return std::make_unique<CReport>(ReportValues::FromArgs(args));
     });
+    QVERIFY(m_fixture.Prepare(Scene()));
 }
 
 void TestScreenReport::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
 }
 
 void TestScreenReport::cleanup() {
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenReport::verdict_data() {

@@ -13,13 +13,13 @@
 #include "look/navigation.h"
 #include "look/showmap.h"
 #include "records/exam_questions.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/cseeachievement.h"
 #include "taking/question_grid.h"
 #include "taking/question_options.h"
 #include "taking/taking_screens.h"
-#include "temp_installation.h"
 #include "widgets.h"
 
 using namespace fixtures;
@@ -59,37 +59,40 @@ private slots:
     void leaving();
 
 private:
-    std::unique_ptr<TempInstallation> m_installation;
+    ScreenFixture m_fixture;
     std::unique_ptr<ScopedScriptedSeam> m_seamSlot;
     ScriptedSeam* m_seam = nullptr;
 };
 
+// An exam of five questions, three of them answered wrongly or not at all.
 void TestScreenReview::initTestCase() {
     ApplyApplicationLook();
+    Scene scene;
+    scene.more = [] {
+        AddSheetQuestion(kSingleChoice, QStringLiteral("B"), 2.0, QStringLiteral("B"));
+        AddSheetQuestion(kSingleChoice, QStringLiteral("C"), 2.0);
+        AddSheetQuestion(kTrueFalse, QStringLiteral("A"), 1.5, QStringLiteral("B"));
+        AddSheetQuestion(kMultipleChoice, QStringLiteral("ABC"), 3.0, QStringLiteral("AB"));
+        AddSheetQuestion(kMultipleChoice, QStringLiteral("ABD"), 3.0, QStringLiteral("ABD"));
+        // The review shows no picture even where a question has one.
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(QStringLiteral("QuestionMap/5.bmp"), "BMP"));
+        QVERIFY(Exec(kExamDb, QStringLiteral("update question set 图片='5' where 编号=1")));
+    };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
-// An exam of five questions, three of them answered wrongly or not at all.
 void TestScreenReview::init() {
-    m_installation = std::make_unique<TempInstallation>();
-    QVERIFY(m_installation->IsValid());
+    QVERIFY(m_fixture.Fresh());
     m_seamSlot = std::make_unique<ScopedScriptedSeam>();
     m_seam = &**m_seamSlot;
-    AddSheetQuestion(kSingleChoice, QStringLiteral("B"), 2.0, QStringLiteral("B"));
-    AddSheetQuestion(kSingleChoice, QStringLiteral("C"), 2.0);
-    AddSheetQuestion(kTrueFalse, QStringLiteral("A"), 1.5, QStringLiteral("B"));
-    AddSheetQuestion(kMultipleChoice, QStringLiteral("ABC"), 3.0, QStringLiteral("AB"));
-    AddSheetQuestion(kMultipleChoice, QStringLiteral("ABD"), 3.0, QStringLiteral("ABD"));
-    // The review shows no picture even where a question has one.
-    QImage picture(60, 40, QImage::Format_RGB32);
-    picture.fill(Qt::gray);
-    QVERIFY(picture.save(QStringLiteral("QuestionMap/5.bmp"), "BMP"));
-    QVERIFY(Exec(kExamDb, QStringLiteral("update question set 图片='5' where 编号=1")));
 }
 
 void TestScreenReview::cleanup() {
     m_seam = nullptr;
     m_seamSlot.reset();
-    m_installation.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenReview::opening() {

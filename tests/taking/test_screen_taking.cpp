@@ -20,6 +20,7 @@
 #include "look/showmap.h"
 #include "records/exam_questions.h"
 #include "scoped_clock.h"
+#include "screen_fixture.h"
 #include "screenshots.h"
 #include "scripted_seam.h"
 #include "taking/ckelvodlg.h"
@@ -62,38 +63,6 @@ ExamTicket EnterPaper(const QString& examName, const QString& paperName,
     }
     return ticket;
 }
-
-// A copy of an installation prepared once, as the working folder while it
-// lives: every test starts from the same entered exam without paying for a
-// new installation and a new draw.
-class WorkingCopy {
-public:
-    explicit WorkingCopy(const QString& from) : m_previous(QDir::currentPath()) {
-        m_valid = m_dir.isValid() && Copy(QDir(from), QDir(m_dir.path())) &&
-                  QDir::setCurrent(m_dir.path());
-    }
-    ~WorkingCopy() { QDir::setCurrent(m_previous); }
-    bool IsValid() const { return m_valid; }
-
-private:
-    static bool Copy(const QDir& from, const QDir& to) {
-        for (const QFileInfo& entry :
-             from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString target = to.filePath(entry.fileName());
-            const bool copied = entry.isDir() ? to.mkdir(entry.fileName()) &&
-                                                    Copy(QDir(entry.filePath()), QDir(target))
-                                              : QFile::copy(entry.filePath(), target);
-            if (!copied) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-    bool m_valid = false;
-};
 
 QString Stored(int number) {
     return Read(kExamDb, QStringLiteral("select 答题 from question where 编号=%1").arg(number))
@@ -173,7 +142,6 @@ class TestScreenTaking : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -209,9 +177,8 @@ private:
 
     // Questions 1-2 single choice (2 points), 3-4 true/false (1 point), 5-6
     // multiple choice (3 points), drawn for the usual examinee.
-    std::unique_ptr<TempInstallation> m_prepared;
+    ScreenFixture m_fixture;
     ExamTicket m_ticket;
-    std::unique_ptr<WorkingCopy> m_copy;
     std::unique_ptr<ScopedScriptedSeam> m_seamSlot;
     ScriptedSeam* m_seam = nullptr;  // the one in m_seamSlot
 };
@@ -219,15 +186,13 @@ private:
 void TestScreenTaking::initTestCase() {
     ApplyApplicationLook();
     RegisterTakingScreens();
-    m_prepared = std::make_unique<TempInstallation>();
-    QVERIFY(m_prepared->IsValid());
-    AddStandardBankAndPapers();
-    m_ticket = EnterPaper(kExamName, QStringLiteral("安全试卷"), kName);
-    QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
-}
-
-void TestScreenTaking::cleanupTestCase() {
-    m_prepared.reset();
+    Scene scene;
+    scene.bankAndPapers = true;
+    scene.more = [this] {
+        m_ticket = EnterPaper(kExamName, QStringLiteral("安全试卷"), kName);
+        QCOMPARE(CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts()).Total(), 6);
+    };
+    QVERIFY(m_fixture.Prepare(scene));
 }
 
 ExamTicket TestScreenTaking::Ticket(const QString& timeLimit, const QString& passMark) const {
@@ -238,8 +203,7 @@ ExamTicket TestScreenTaking::Ticket(const QString& timeLimit, const QString& pas
 }
 
 void TestScreenTaking::init() {
-    m_copy = std::make_unique<WorkingCopy>(m_prepared->Path());
-    QVERIFY(m_copy->IsValid());
+    QVERIFY(m_fixture.Fresh());
     m_seamSlot = std::make_unique<ScopedScriptedSeam>();
     m_seam = &**m_seamSlot;
 }
@@ -247,7 +211,7 @@ void TestScreenTaking::init() {
 void TestScreenTaking::cleanup() {
     m_seam = nullptr;
     m_seamSlot.reset();
-    m_copy.reset();
+    m_fixture.Leave();
 }
 
 void TestScreenTaking::opening() {
