@@ -8,11 +8,7 @@ set(KELVO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(KELVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvo)
 
 install(TARGETS kelvo kelvo-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(helper kelvo-sheet-reader kelvo-xls-reader)
-    if(TARGET ${helper})
-        install(TARGETS ${helper} RUNTIME DESTINATION ${KELVO_HELPER_INSTALL_SUBDIR})
-    endif()
-endforeach()
+install(TARGETS kelvo-sheet-reader RUNTIME DESTINATION ${KELVO_HELPER_INSTALL_SUBDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/res/templates/questions.xls
               ${PROJECT_SOURCE_DIR}/res/templates/examinee.xls
