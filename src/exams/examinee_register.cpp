@@ -46,11 +46,7 @@ std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& fi
         failure->clear();
     }
     CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        Seam().Notice(personnel.FailureText(), kProgramTitle);
-        return std::nullopt;
-    }
-    auto rows = FindExaminees(personnel, filter);
+    auto rows = personnel.Connect(kPersonnelDb) ? FindExaminees(personnel, filter) : std::nullopt;
     if (!rows && failure) {
         *failure = WithFailure(QStringLiteral("查询考生失败！"), personnel.FailureText());
     }

@@ -57,8 +57,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
     }
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
-        Seam().Notice(bank.FailureText(), kProgramTitle);
-        return PrintDrawResult::Failed;
+        return Refused(PrintDrawResult::Failed, bank.FailureText(), refusal);
     }
     // Every seal of the paper is verified before anything is drawn.
     const PaperDrawJobs jobs = ReadPaperDrawJobs(bank, paperName);
@@ -77,8 +76,7 @@ PrintDrawResult DrawPrintedPaper(const QString& paperName, const PrintInputs& in
 
     CADOConn exam;
     if (!exam.Connect(kExamDb)) {
-        Seam().Notice(exam.FailureText(), kProgramTitle);
-        return PrintDrawResult::Failed;
+        return Refused(PrintDrawResult::Failed, exam.FailureText(), refusal);
     }
     // Emptied before the draw (inside it) and after it, whatever happens.
     const WorkTablesCleaner cleaner(exam);

@@ -32,7 +32,6 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
     EntryQueryResult result;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
-        Seam().Notice(personnel.FailureText(), kProgramTitle);
         return Failure();
     }
     // Duplicates are rare; the removal runs only when there is one.
@@ -199,7 +198,6 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     {
         CADOConn personnel;
         if (!personnel.Connect(kPersonnelDb)) {
-            Seam().Notice(personnel.FailureText(), kProgramTitle);
             return EnterResult::Failed;
         }
         const EnterResult open = CheckStillOpen(personnel, now, &entered, &said);
@@ -210,7 +208,6 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
 
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
-        Seam().Notice(bank.FailureText(), kProgramTitle);
         return EnterResult::Failed;
     }
     // Every seal of the paper is verified before anything is drawn.
@@ -231,7 +228,6 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
 
     CADOConn exam;
     if (!exam.Connect(kExamDb)) {
-        Seam().Notice(exam.FailureText(), kProgramTitle);
         return EnterResult::Failed;
     }
     const QuestionsCheck left = CheckExamQuestionsFor(exam, entered.participantId, entered.examNo);

@@ -108,7 +108,6 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
     record.timeUsed = outcome.timeUsed;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
-        Seam().Notice(personnel.FailureText(), kProgramTitle);
         outcome.failed = true;
         return outcome;
     }
