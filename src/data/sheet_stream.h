@@ -2,8 +2,8 @@
 
 // What the workbook helper (kelvo-sheet-reader) and the program say to each
 // other: the helper parses one worksheet and writes it to its standard output
-// as the records below; the program reads them while they arrive. Both sides
-// include this header and nothing else of each other.
+// as the records below; the program reads them while they arrive. Besides
+// data/sheet_cells.h (how a cell reads), this header is all the two share.
 
 #include <QtEndian>
 #include <QtGlobal>

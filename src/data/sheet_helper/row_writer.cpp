@@ -1,6 +1,6 @@
 #include "row_writer.h"
 
-#include <sys/resource.h>
+#include <cstdio>
 
 using namespace sheet_stream;
 
@@ -88,11 +88,33 @@ void RowWriter::EndRow() {
     m_lastColumn = -1;
 }
 
+namespace {
+
+// The most memory this process has held, in KiB. VmHWM, not getrusage: the
+// latter keeps the peak of the program that started the helper, from before
+// its exec.
+qint32 PeakKiB() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kib = -1;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+        if (kib >= 0) {
+            return static_cast<qint32>(kib);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 void RowWriter::End(SheetError error) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     m_bytes.push_back(kEndTag);
     Number(static_cast<qint32>(error));
-    Number(static_cast<qint32>(usage.ru_maxrss));
+    Number(PeakKiB());
     Flush();
 }
