@@ -6,7 +6,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "papers/paper_composition.h"
 #include "papers/paper_display.h"
@@ -36,16 +36,6 @@ QString DisplayText(const QString& subject, const QString& points, const QString
 SaveInputs Inputs(const QString& name, const QString& mode, const QString& subject,
                   const std::array<QString, 3>& displays, bool pending = false) {
     return SaveInputs{name, mode, subject, displays, pending};
-}
-
-// The paper seal recomputed from the texts as stored, by the formula.
-QString SealOfStored(const CRecordset& rs) {
-    QString joined;
-    for (const char* column : {"名称", "科目选项", "单选题", "单选分值", "判断题", "判断分值",
-                               "多选题", "多选分值", "科目", "总题数", "满分", "创建时间"}) {
-        joined += rs.GetString(QString::fromUtf8(column));
-    }
-    return MD5Hex(joined);
 }
 
 }  // namespace
@@ -231,7 +221,7 @@ void TestPaperComposition::storedTexts() {
     QCOMPARE(rs.GetDouble(QStringLiteral("判断总分")), 0.3);
     QCOMPARE(rs.GetString(QStringLiteral("多选分值")), QString());
     QCOMPARE(rs.GetInt(QStringLiteral("多选题数")), qint64(0));
-    QCOMPARE(rs.GetString(QStringLiteral("备注")), SealOfStored(rs));
+    QCOMPARE(rs.GetString(QStringLiteral("备注")), expected::PaperSeal(rs));
 }
 
 void TestPaperComposition::multiSubject() {

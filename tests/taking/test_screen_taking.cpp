@@ -14,6 +14,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "look/look.h"
 #include "look/navigation.h"
@@ -704,8 +705,8 @@ void TestScreenTaking::reportValuesAtThePassMark() {
     QVERIFY2(texts.contains(QStringLiteral("4.0")), qPrintable(texts.join(QLatin1Char('|'))));
     const CRecordset result = LastResult();
     QCOMPARE(
-        ReadPassCode(result.GetInt(QStringLiteral("数字码")), result.GetInt(QStringLiteral("ID"))),
-        verdict == QStringLiteral("是") ? PassVerdict::Passed : PassVerdict::Failed);
+        result.GetInt(QStringLiteral("数字码")),
+        expected::PassCode(result.GetInt(QStringLiteral("ID")), verdict == QStringLiteral("是")));
 }
 
 void TestScreenTaking::pointsAddUpToThePassMark() {
@@ -725,9 +726,8 @@ void TestScreenTaking::pointsAddUpToThePassMark() {
     QVERIFY(report);
     QCOMPARE(Child<QLabel>(report.get(), "passLabel")->text(), QStringLiteral("是"));
     const CRecordset result = LastResult();
-    QCOMPARE(
-        ReadPassCode(result.GetInt(QStringLiteral("数字码")), result.GetInt(QStringLiteral("ID"))),
-        PassVerdict::Passed);
+    QCOMPARE(result.GetInt(QStringLiteral("数字码")),
+             expected::PassCode(result.GetInt(QStringLiteral("ID")), true));
 }
 
 void TestScreenTaking::withoutUsableLimit_data() {
