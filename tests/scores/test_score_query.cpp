@@ -234,6 +234,17 @@ void TestScoreQuery::brokenCodeStops_data() {
         << qint64(0) << QString();
     QTest::newRow("result seal: name")
         << QStringLiteral("update ExamScore set 姓名='赵六' where ID=1") << qint64(0) << QString();
+    // The last row is verified as well as the others.
+    QTest::newRow("result seal: the last row")
+        << QStringLiteral("update ExamScore set 部门='后勤部' where ID=5") << qint64(0)
+        << QString();
+    QTest::newRow("pass code: the last row")
+        << QStringLiteral("update ExamScore set 数字码=数字码+1 where ID=5") << qint64(5)
+        << QStringLiteral("张三");
+    QTest::newRow("count code of the last exam")
+        << QStringLiteral("update ExamArrange set 保存码='%1' where 考试名称='期末考试'")
+               .arg(expected::CountCode(QStringLiteral("期末考试"), 1))
+        << qint64(0) << QString();
     QTest::newRow("pass code: another non-empty value")
         << QStringLiteral("update ExamScore set 数字码=数字码+1 where ID=3") << qint64(3)
         << QStringLiteral("王五");
