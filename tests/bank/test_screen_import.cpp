@@ -106,20 +106,16 @@ void TestScreenImport::leavingImportsNothing() {
     QCOMPARE(BankRows(), 0);
 }
 
+// The file names accepted and the formats read have their own tables; here
+// one row per thing the user sees.
 void TestScreenImport::openerChecksTheFileName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("rows");
     QTest::newRow("questions.xls") << "questions.xls"
                                    << "导入数据3条，已删除0条重复数据！" << 3;
-    QTest::newRow("questions.xlsx") << "questions.xlsx"
-                                    << "导入数据3条，已删除0条重复数据！" << 3;
-    QTest::newRow("questions.ods") << "questions.ods"
-                                   << "导入数据3条，已删除0条重复数据！" << 3;
     QTest::newRow("capital Q") << "Questions.xls"
                                << "请选择'questions.xls'文件" << 0;
-    QTest::newRow("another name") << "question.xls"
-                                  << "请选择'questions.xls'文件" << 0;
     QTest::newRow("cancelled") << ""
                                << "" << 0;
 }

@@ -98,6 +98,24 @@ void TestSeals::sealFormulas_data() {
                           "2026/12/15 09:30:00"};
     QTest::newRow("paper") << PaperSeal(paper)
                            << QStringLiteral("卷一单科职工:简单=5;2.0安全510.02026/12/15 09:30:00");
+    // Every field its own text, so that no two can trade places unseen.
+    const PaperSealFields everyType{QStringLiteral("卷二"),
+                                    QStringLiteral("全科"),
+                                    QStringLiteral("职工:简单=2;"),
+                                    "1.0",
+                                    QStringLiteral("职工:中等=3;"),
+                                    "1.5",
+                                    QStringLiteral("学生:简单=4;"),
+                                    "3.0",
+                                    QStringLiteral("无"),
+                                    "9",
+                                    "18.5",
+                                    "2026/12/16 10:45:00"};
+    QTest::newRow("paper, every type")
+        << PaperSeal(everyType)
+        << QStringLiteral(
+               "卷二全科职工:简单=2;1.0职工:中等=3;1.5学生:简单=4;3.0无918.5"
+               "2026/12/16 10:45:00");
     QTest::newRow("question, whole points") << QuestionSeal(2.0, "1213141516") << "21213141516";
     QTest::newRow("question, half points") << QuestionSeal(2.5, "1213141516") << "2.51213141516";
     QTest::newRow("question, no answer") << QuestionSeal(3.0, QString()) << "3";

@@ -184,6 +184,8 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     // Later the exam administrator looks at the exam, then deletes it.
     seam->Clear();
     QStringList listed;
+    QStringList listedAfterRefusal;
+    qint64 rowsAfterRefusal = -1;
     QStringList refusals;
     std::vector<ScreenStep> later;
     later.push_back(LogInAsExamAdministrator());
@@ -193,13 +195,25 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
         SetRowChecked(exams, RowOf(exams, 2, kExam), true);
         Click(dialog, "viewExamineesButton");
         auto* people = Child<QTableWidget>(dialog, "participantTable");
+        const auto shown = [people] {
+            QStringList rows;
+            for (int row = 0; row < people->rowCount(); ++row) {
+                rows << people->item(row, 2)->text() + QLatin1Char(':') +
+                            people->item(row, 5)->text();
+            }
+            return rows;
+        };
+        listed = shown();
         for (int row = 0; row < people->rowCount(); ++row) {
-            listed << people->item(row, 2)->text() + QLatin1Char(':') +
-                          people->item(row, 5)->text();
             SetRowChecked(people, row, people->item(row, 2)->text() == kNewcomer);
         }
         Click(dialog, "deleteExamineeButton");
         refusals = seam->Texts();
+        // Refused: the row stays, in the list and in the database.
+        listedAfterRefusal = shown();
+        rowsAfterRefusal =
+            Count(kPersonnelDb, QStringLiteral("select count(*) from JoinExam where 姓名=?"),
+                  {kNewcomer});
         Click(dialog, "deleteExamButton");
         QVERIFY(!ColumnTexts(exams, 2).contains(kExam));
         Click(dialog, "exitButton");
@@ -210,6 +224,8 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     QCOMPARE(listed, (QStringList{QStringLiteral("王芳:"), QStringLiteral("孙悦:"),
                                   kNewcomer + QStringLiteral(":已考")}));
     QCOMPARE(refusals, QStringList{QStringLiteral("'%1'已完成考试，不能删除！").arg(kNewcomer)});
+    QCOMPARE(listedAfterRefusal, listed);
+    QCOMPARE(rowsAfterRefusal, qint64(1));
     QCOMPARE(Count(kPersonnelDb,
                    QStringLiteral("select count(*) from ExamArrange where 考试名称=?"), {kExam}),
              0);

@@ -46,10 +46,6 @@ void TestScreenImport::consoleListIsEmptiedAfterAnImport_data() {
                                   << "examinee.xls"
                                   << "导入数据2条，已删除0条重复数据！\n另有1行数据不完整，未导入。"
                                   << 2;
-    QTest::newRow("examinee.ods") << "e_complete.ods"
-                                  << "examinee.ods"
-                                  << "导入数据2条，已删除0条重复数据！\n另有1行数据不完整，未导入。"
-                                  << 2;
     QTest::newRow("';' stop") << "e_semicolon_job.xls"
                               << "examinee.xls"
                               << "职务名称中不能含有';'！" << 0;

@@ -91,6 +91,8 @@ void TestScreenManager::cleanup() {
     m_fixture.Leave();
 }
 
+// The register's own tests hold the filters' table; here each field is shown
+// to reach its filter.
 void TestScreenManager::searchFillsTheList_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("department");
@@ -101,7 +103,6 @@ void TestScreenManager::searchFillsTheList_data() {
                           << "" << QStringList{"1", "3"};
     QTest::newRow("department") << "" << kAcademic << "" << QStringList{"1", "2", "5"};
     QTest::newRow("department and job") << "" << kAcademic << kClerk << QStringList{"1", "5"};
-    QTest::newRow("all three") << "王芳" << kAcademic << kClerk << QStringList{"5"};
     QTest::newRow("nobody") << "赵六" << kIt << "" << QStringList{};
 }
 
@@ -146,6 +147,7 @@ void TestScreenManager::jobsFollowTheDepartment() {
     QCOMPARE(Child<QComboBox>(&screen, "addDepartmentComboBox")->currentIndex(), -1);
 }
 
+// One row per message: the register's own tests hold the rules.
 void TestScreenManager::addingShowsItsMessage_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("department");
@@ -154,8 +156,6 @@ void TestScreenManager::addingShowsItsMessage_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("added");
     QTest::newRow("new") << "赵六" << kIt << kEngineer << "添加成功!" << kNoticeTitle << "6 赵六";
-    QTest::newRow("same name, other job")
-        << "张伟" << kAcademic << kChief << "添加成功!" << kNoticeTitle << "6 张伟";
     QTest::newRow("already there")
         << "张伟" << kIt << kEngineer << "考生已存在，不能重复添加！" << kNoticeTitle << "";
     QTest::newRow("';' before the empty job") << "赵;六" << kIt << ""

@@ -6,7 +6,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "papers/paper_composition.h"
 #include "papers/paper_display.h"
@@ -38,16 +38,6 @@ SaveInputs Inputs(const QString& name, const QString& mode, const QString& subje
     return SaveInputs{name, mode, subject, displays, pending};
 }
 
-// The paper seal recomputed from the texts as stored, by the formula.
-QString SealOfStored(const CRecordset& rs) {
-    QString joined;
-    for (const char* column : {"名称", "科目选项", "单选题", "单选分值", "判断题", "判断分值",
-                               "多选题", "多选分值", "科目", "总题数", "满分", "创建时间"}) {
-        joined += rs.GetString(QString::fromUtf8(column));
-    }
-    return MD5Hex(joined);
-}
-
 }  // namespace
 
 class TestPaperComposition : public QObject {
@@ -64,6 +54,8 @@ private slots:
     void storedTexts();
     void multiSubject();
     void prefill();
+    void prefillStopsAtTheFirstDisagreement_data();
+    void prefillStopsAtTheFirstDisagreement();
     void leftoverSections();
     void failedSaveWritesNothing();
 
@@ -231,7 +223,7 @@ void TestPaperComposition::storedTexts() {
     QCOMPARE(rs.GetDouble(QStringLiteral("判断总分")), 0.3);
     QCOMPARE(rs.GetString(QStringLiteral("多选分值")), QString());
     QCOMPARE(rs.GetInt(QStringLiteral("多选题数")), qint64(0));
-    QCOMPARE(rs.GetString(QStringLiteral("备注")), SealOfStored(rs));
+    QCOMPARE(rs.GetString(QStringLiteral("备注")), expected::PaperSeal(rs));
 }
 
 void TestPaperComposition::multiSubject() {
@@ -300,6 +292,54 @@ void TestPaperComposition::multiSubject() {
     QCOMPARE(Count(kQuestionsDb, "select count(*) from testpaper where 名称=?", {other}),
              qint64(0));
     QCOMPARE(Count(kQuestionsDb, "select max(编号) from testpaper"), qint64(4));
+}
+
+void TestPaperComposition::prefillStopsAtTheFirstDisagreement_data() {
+    // Points of single choice, true/false and multiple choice in each of two
+    // sections; 0 leaves the type out of the section.
+    QTest::addColumn<QList<double>>("first");
+    QTest::addColumn<QList<double>>("second");
+    QTest::addColumn<QStringList>("points");
+    QTest::addColumn<QList<bool>>("locked");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("all agree") << QList<double>{2, 1, 3} << QList<double>{2, 1, 3}
+                               << QStringList{"2.0", "1.0", "3.0"} << QList<bool>{true, true, true}
+                               << QString();
+    QTest::newRow("the first type disagrees: nothing after it")
+        << QList<double>{2, 1, 3} << QList<double>{2.5, 1, 3} << QStringList{"", "", ""}
+        << QList<bool>{true, false, false} << QStringLiteral("单选题分值不统一！");
+    QTest::newRow("the middle type disagrees")
+        << QList<double>{2, 1, 3} << QList<double>{2, 1.5, 3} << QStringList{"2.0", "", ""}
+        << QList<bool>{true, true, false} << QStringLiteral("判断题分值不统一！");
+    QTest::newRow("a type in one section only")
+        << QList<double>{0, 1, 3} << QList<double>{2, 0, 3} << QStringList{"2.0", "1.0", "3.0"}
+        << QList<bool>{true, true, true} << QString();
+}
+
+void TestPaperComposition::prefillStopsAtTheFirstDisagreement() {
+    QFETCH(QList<double>, first);
+    QFETCH(QList<double>, second);
+    QFETCH(QStringList, points);
+    QFETCH(QList<bool>, locked);
+    QFETCH(QString, warning);
+    const QString name = QStringLiteral("两科");
+    const auto section = [&name](const QString& subject, const QList<double>& perType) {
+        const auto group = [&perType](int type) {
+            return Group(kWorker, kEasy, perType[type] > 0 ? 1 : 0, perType[type]);
+        };
+        AddPaper(Paper(name, kModeMultiSubject, subject, group(0), group(1), group(2)),
+                 kSectionTable);
+    };
+    section(kSafety, first);
+    section(kFire, second);
+    const PointsPrefill prefill = PrefillPoints(*Open(kQuestionsDb), name, true);
+    for (int type = 0; type < 3; ++type) {
+        QCOMPARE(prefill.points[size_t(type)], points[type]);
+        QCOMPARE(prefill.locked[size_t(type)], locked[type]);
+    }
+    QCOMPARE(prefill.warning, warning);
+    // Only the screen shows the warning.
+    QVERIFY(seam().shown.empty());
 }
 
 void TestPaperComposition::prefill() {

@@ -81,18 +81,26 @@ void TestPaperPrint::drawsTheWholePaper_data() {
     QTest::addColumn<QString>("paper");
     QTest::addColumn<QString>("sectionTable");
     QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QStringList>("subjects");
     QTest::newRow("one subject") << QStringLiteral("安全试卷") << QStringLiteral("exampaper")
-                                 << QList<int>{2, 2, 2};
+                                 << QList<int>{2, 2, 2} << QStringList{"安全"};
     // The summary row is not counted again.
-    QTest::newRow("several subjects")
-        << QStringLiteral("综合试卷") << QStringLiteral("testpaper") << QList<int>{2, 2, 2};
+    QTest::newRow("several subjects") << QStringLiteral("综合试卷") << QStringLiteral("testpaper")
+                                      << QList<int>{2, 2, 2} << QStringList{"安全", "消防"};
+    // More of each type than one subject holds.
+    QTest::newRow("all subjects") << QStringLiteral("全科试卷") << QStringLiteral("exampaper")
+                                  << QList<int>{10, 9, 9} << QStringList{"安全", "消防"};
 }
 
 void TestPaperPrint::drawsTheWholePaper() {
     QFETCH(QString, paper);
     QFETCH(QString, sectionTable);
     QFETCH(QList<int>, counts);
+    QFETCH(QStringList, subjects);
     AddStandardBankAndPapers();
+    AddPaper(Paper(QStringLiteral("全科试卷"), kModeAllSubjects, kNoSubject,
+                   Group(kWorker, kEasy, 10, 2.0), Group(kWorker, kEasy, 9, 1.0),
+                   Group(kWorker, kEasy, 9, 3.0)));
     AddLeftovers();
 
     PrintedPaper printed;
@@ -116,6 +124,7 @@ void TestPaperPrint::drawsTheWholePaper() {
 
     // Every type drawn, numbered from 1, each answer the bank's answer of
     // that stem; nothing left over from before.
+    std::set<QString> drawnFrom;
     for (size_t t = 0; t < 3; ++t) {
         const PrintedSection& section = printed.sections[t];
         QCOMPARE(section.type, kQuestionTypes[t]);
@@ -123,14 +132,16 @@ void TestPaperPrint::drawsTheWholePaper() {
         int number = 0;
         for (const PrintedQuestion& question : section.questions) {
             QCOMPARE(question.number, ++number);
-            const CRecordset bank =
-                Read(kQuestionsDb, QStringLiteral("select 答案, 题型 from question where 题干=?"),
-                     {question.stem});
+            const CRecordset bank = Read(
+                kQuestionsDb, QStringLiteral("select 答案, 题型, 科目 from question where 题干=?"),
+                {question.stem});
             QCOMPARE(bank.GetRecordCount(), 1);
             QCOMPARE(bank.GetString(QStringLiteral("题型")), kQuestionTypes[t]);
             QCOMPARE(question.answer, bank.GetString(QStringLiteral("答案")));
+            drawnFrom.insert(bank.GetString(QStringLiteral("科目")));
         }
     }
+    QCOMPARE(QStringList(drawnFrom.begin(), drawnFrom.end()), subjects);
     QCOMPARE(WorkTableRows(), qint64(0));
 }
 

@@ -15,6 +15,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "keyboard.h"
 #include "look/navigation.h"
@@ -259,7 +260,7 @@ void TestScreenSetPaper::saveEachMode() {
     QCOMPARE(rs.GetString(QStringLiteral("单选题")), QString());
     QCOMPARE(rs.GetString(QStringLiteral("满分")), QStringLiteral("12.0"));
     QCOMPARE(rs.GetString(QStringLiteral("创建时间")), QStringLiteral("2030/05/01 10:00:00"));
-    QVERIFY(PaperSealHolds(rs));
+    QCOMPARE(rs.GetString(QStringLiteral("备注")), expected::PaperSeal(rs));
     // The screen stays for the next paper.
     QVERIFY(screen.isVisible());
 }

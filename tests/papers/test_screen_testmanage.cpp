@@ -115,7 +115,6 @@ private slots:
     void cleanup();
 
     void listOnOpening();
-    void details_data();
     void details();
     void menuGreyedOffTheRows();
     void deleteThroughTheMenu();
@@ -168,28 +167,13 @@ void TestScreenTestManage::listOnOpening() {
     QVERIFY(Child<QPushButton>(&screen, "exportButton")->isEnabled());
 }
 
-void TestScreenTestManage::details_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QStringList>("texts");
-
-    QTest::newRow("one subject, only single choice")
-        << 0
-        << QStringList{QStringLiteral("每题2.0分。职工:中等=3,简单=5;学生:简单=2;"), QString(),
-                       QString()};
-    QTest::newRow("all subjects: no subject in the rules")
-        << 1
-        << QStringList{QStringLiteral("每题1.0分。职工:简单=2;"),
-                       QStringLiteral("每题1.5分。职工:简单=4;"),
-                       QStringLiteral("每题3.0分。职工:简单=1;")};
-    QTest::newRow("multi-subject summary")
-        << 3
-        << QStringList{QStringLiteral("每题2.0分。单选题包含2个科目,2个题目"), QString(),
-                       QString()};
-}
-
+// The details of every kind of paper have their own table; here the labels
+// are shown to take the texts of the paper whose row was clicked.
 void TestScreenTestManage::details() {
-    QFETCH(int, row);
-    QFETCH(QStringList, texts);
+    const int row = 1;  // the all-subjects paper: every type on it
+    const QStringList texts{QStringLiteral("每题1.0分。职工:简单=2;"),
+                            QStringLiteral("每题1.5分。职工:简单=4;"),
+                            QStringLiteral("每题3.0分。职工:简单=1;")};
     CTestManage screen;
     screen.show();
     RightClick(&screen, row);

@@ -7,6 +7,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "records/drawing.h"
 #include "records/exam_questions.h"
@@ -426,7 +427,7 @@ void TestDrawing::buildGroupsNumbersAndSeals() {
         const QString code = rows.GetString(QStringLiteral("编码号"));
         QCOMPARE(code.size(), 10);
         QCOMPARE(rows.GetString(QStringLiteral("备注")),
-                 QuestionSeal(rows.GetDouble(QStringLiteral("分值")), code));
+                 expected::QuestionSeal(rows.GetString(QStringLiteral("分值")), code));
         // The code carries the bank's answer.
         const CRecordset bank =
             Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
@@ -548,7 +549,8 @@ void TestDrawing::questionWithoutAnswer() {
     QCOMPARE(row.GetRecordCount(), 1);
     QCOMPARE(row.IsNull(QStringLiteral("编码号")), !codeStored);
     QCOMPARE(row.GetString(QStringLiteral("编码号")), QString());
-    QCOMPARE(row.GetString(QStringLiteral("备注")), QuestionSeal(4, QString()));
+    QCOMPARE(row.GetString(QStringLiteral("备注")),
+             expected::QuestionSeal(QStringLiteral("4"), QString()));
     // No answer can be right.
     QVERIFY(StoreAnswer(*fixtures::Open(kExamDb), 1, QStringLiteral("AB")));
     QVERIFY(!ReviewMarks(*fixtures::Open(kExamDb)).value_or(std::vector<ReviewMark>()).at(0).right);

@@ -4,7 +4,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "data/seals.h"
+#include "expected_seals.h"
 #include "records/exam_rows.h"
 #include "records/vocabulary.h"
 #include "temp_installation.h"
@@ -91,9 +91,8 @@ void TestExamRows::createExam() {
     QCOMPARE(exam.GetString(QStringLiteral("考试时限")), QStringLiteral("30"));
     QCOMPARE(exam.GetString(QStringLiteral("合格分数")), QStringLiteral("60"));
     QVERIFY(exam.IsNull(QStringLiteral("时效")));
-    QCOMPARE(exam.GetString(QStringLiteral("保存码")), CountCode(name, 0));
-    QCOMPARE(exam.GetString(QStringLiteral("备注")),
-             ArrangementSeal(name, kStart, kEnd, QString()));
+    QCOMPARE(exam.GetString(QStringLiteral("保存码")), expected::CountCode(name, 0));
+    QCOMPARE(exam.GetString(QStringLiteral("备注")), expected::ArrangementSeal(name, kStart, kEnd));
 
     // A second exam continues both numberings.
     const qint64 second =
@@ -106,11 +105,11 @@ void TestExamRows::createExam() {
         const qint64 id = rows.GetInt(QStringLiteral("ID"));
         const qint64 code = rows.GetInt(QStringLiteral("数字码"));
         QCOMPARE(rows.GetInt(QStringLiteral("编号")), qint64(number));
-        QCOMPARE(code, ParticipantNumber(rows.GetInt(QStringLiteral("eid")), id));
+        QCOMPARE(code, expected::ParticipantNumber(rows.GetInt(QStringLiteral("eid")), id));
         QVERIFY(rows.IsNull(QStringLiteral("辅助码")));
         QCOMPARE(rows.GetString(QStringLiteral("备注")),
-                 ParticipantSeal(rows.GetString(QStringLiteral("姓名")),
-                                 rows.GetInt(QStringLiteral("考试号")), code, QString()));
+                 expected::ParticipantSeal(rows.GetString(QStringLiteral("姓名")),
+                                           rows.GetInt(QStringLiteral("考试号")), code));
     }
     QCOMPARE(conn.Query(QStringLiteral("select 编号 from ExamArrange where 考试号=%1").arg(second))
                  .GetInt(QStringLiteral("编号")),

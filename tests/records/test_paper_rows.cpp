@@ -5,7 +5,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
-#include "data/seals.h"
+#include "expected_seals.h"
 #include "records/paper_rows.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
@@ -27,24 +27,6 @@ PaperRow Row(const QString& name, const QString& mode, const QString& subject,
     return PaperRow{name, mode, subject, single, judge, multi, kCreated};
 }
 
-// The seal recomputed from the values as stored.
-QString StoredSeal(const CRecordset& rs) {
-    PaperSealFields f;
-    f.name = rs.GetString(QStringLiteral("名称"));
-    f.mode = rs.GetString(QStringLiteral("科目选项"));
-    f.singleRule = rs.GetString(QStringLiteral("单选题"));
-    f.singlePoints = rs.GetString(QStringLiteral("单选分值"));
-    f.judgeRule = rs.GetString(QStringLiteral("判断题"));
-    f.judgePoints = rs.GetString(QStringLiteral("判断分值"));
-    f.multiRule = rs.GetString(QStringLiteral("多选题"));
-    f.multiPoints = rs.GetString(QStringLiteral("多选分值"));
-    f.subject = rs.GetString(QStringLiteral("科目"));
-    f.totalCount = rs.GetString(QStringLiteral("总题数"));
-    f.fullScore = rs.GetString(QStringLiteral("满分"));
-    f.createdAt = rs.GetString(QStringLiteral("创建时间"));
-    return PaperSeal(f);
-}
-
 }  // namespace
 
 class TestPaperRows : public QObject {
@@ -56,6 +38,8 @@ private slots:
     void texts();
     void sealedRow_data();
     void sealedRow();
+    void sealOfTheFormulaHolds_data();
+    void sealOfTheFormulaHolds();
     void numbersPerTable();
     void multiSubjectSummary_data();
     void multiSubjectSummary();
@@ -148,8 +132,50 @@ void TestPaperRows::sealedRow() {
     QCOMPARE(rs.GetInt(QStringLiteral("判断题数")), qint64(judge));
     QCOMPARE(rs.GetDouble(QStringLiteral("判断总分")), double(judge));
     QCOMPARE(rs.GetString(QStringLiteral("多选题")), QString());
-    QCOMPARE(rs.GetString(QStringLiteral("备注")), StoredSeal(rs));
-    QCOMPARE(rs.GetString(QStringLiteral("备注")), PaperSeal(SealFieldsOf(row)));
+    // The seal over the texts as stored, and over the texts this row was
+    // made of, in the formula's order.
+    QCOMPARE(rs.GetString(QStringLiteral("备注")), expected::PaperSeal(rs));
+    QCOMPARE(rs.GetString(QStringLiteral("备注")),
+             Md5OfGbk(row.name + row.mode + row.single.rule + row.single.points + row.judge.rule +
+                      row.judge.points + row.multi.rule + row.multi.points + subject + total +
+                      fullScore + kCreated));
+}
+
+void TestPaperRows::sealOfTheFormulaHolds_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("as sealed") << QString() << QString();
+    for (const char* column : {"名称", "科目选项", "单选题", "单选分值", "判断题", "判断分值",
+                               "多选题", "多选分值", "科目", "总题数", "满分", "创建时间"}) {
+        QTest::newRow(column) << QString::fromUtf8(column) << QStringLiteral("9");
+    }
+    // Two fields that trade places give another text.
+    QTest::newRow("rules of two types swapped") << QStringLiteral("swap") << QString();
+}
+
+void TestPaperRows::sealOfTheFormulaHolds() {
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    // A row written and sealed here, by the formula alone.
+    const QStringList texts{"试卷一", "单科", "职工:简单=2;", "2.0", "职工:简单=3;", "1.0",
+                            "",       "",     "安全",         "5",   "7.0",          kCreated};
+    CADOConn conn;
+    QVERIFY(conn.Connect(kQuestionsDb));
+    QVERIFY(conn.Execute(
+        QStringLiteral("insert into exampaper (编号, 名称, 科目选项, 单选题, 单选分值, 判断题, "
+                       "判断分值, 多选题, 多选分值, 科目, 总题数, 满分, 创建时间, 备注) "
+                       "values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[8],
+         texts[9].toInt(), texts[10], texts[11], Md5OfGbk(texts.join(QString()))}));
+    if (column == QLatin1String("swap")) {
+        QVERIFY(conn.Execute(QStringLiteral("update exampaper set 单选题=判断题, 判断题=单选题")));
+    } else if (!column.isEmpty()) {
+        QVERIFY(conn.Execute(QStringLiteral("update exampaper set %1=?").arg(column), {value}));
+    }
+    const CRecordset rs = conn.Query(QStringLiteral("select * from exampaper"));
+    QCOMPARE(PaperSealHolds(rs), column.isEmpty());
 }
 
 void TestPaperRows::numbersPerTable() {

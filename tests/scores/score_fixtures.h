@@ -5,6 +5,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "records/result_rows.h"
 
@@ -55,6 +56,12 @@ inline qint64 AddExamWithResults(const QString& examName, const std::vector<Take
         record.timeUsed = taker.timeUsed;
         if (RecordResult(personnel, record) != RecordOutcome::Recorded) {
             QTest::qFail("result not recorded", __FILE__, __LINE__);
+        }
+        // The query under test verifies this seal: it must be the formula's.
+        const CRecordset written =
+            personnel.Query(QStringLiteral("select * from ExamScore order by ID desc limit 1"));
+        if (written.GetString(QStringLiteral("32位码")) != expected::ResultSeal(written)) {
+            QTest::qFail("the result seal written is not the formula's", __FILE__, __LINE__);
         }
     }
     return examNo;

@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "data/seals.h"
+#include "expected_seals.h"
 #include "score_fixtures.h"
 #include "scores/score_query.h"
 #include "screen_fixture.h"
@@ -43,7 +43,7 @@ void Reseal(qint64 id) {
     const CRecordset row =
         Read(kPersonnelDb, QStringLiteral("select * from ExamScore where ID=?"), {id});
     Exec(kPersonnelDb, QStringLiteral("update ExamScore set \"32位码\"=? where ID=?"),
-         {ResultSeal(ResultSealFieldsOf(row)), id});
+         {expected::ResultSeal(row), id});
 }
 
 ResultRow Row(const QString& name, const QString& examName, const QString& examTime,
@@ -221,7 +221,7 @@ void TestScoreQuery::brokenCodeStops_data() {
 
     QTest::newRow("count code")
         << QStringLiteral("update ExamArrange set 保存码='%1' where 考试名称='期中考试'")
-               .arg(CountCode(QStringLiteral("期中考试"), 2))
+               .arg(expected::CountCode(QStringLiteral("期中考试"), 2))
         << qint64(0) << QString();
     QTest::newRow("count code: a result removed by hand")
         << QStringLiteral("delete from ExamScore where ID=2") << qint64(0) << QString();
@@ -229,10 +229,22 @@ void TestScoreQuery::brokenCodeStops_data() {
         << QStringLiteral("update ExamScore set 考试用时='00:01:00' where ID=2") << qint64(0)
         << QString();
     QTest::newRow("result seal: coded score")
-        << QStringLiteral("update ExamScore set 判断码='%1' where ID=4").arg(CodedScore(10))
+        << QStringLiteral("update ExamScore set 判断码='%1' where ID=4")
+               .arg(expected::CodedScore(10))
         << qint64(0) << QString();
     QTest::newRow("result seal: name")
         << QStringLiteral("update ExamScore set 姓名='赵六' where ID=1") << qint64(0) << QString();
+    // The last row is verified as well as the others.
+    QTest::newRow("result seal: the last row")
+        << QStringLiteral("update ExamScore set 部门='后勤部' where ID=5") << qint64(0)
+        << QString();
+    QTest::newRow("pass code: the last row")
+        << QStringLiteral("update ExamScore set 数字码=数字码+1 where ID=5") << qint64(5)
+        << QStringLiteral("张三");
+    QTest::newRow("count code of the last exam")
+        << QStringLiteral("update ExamArrange set 保存码='%1' where 考试名称='期末考试'")
+               .arg(expected::CountCode(QStringLiteral("期末考试"), 1))
+        << qint64(0) << QString();
     QTest::newRow("pass code: another non-empty value")
         << QStringLiteral("update ExamScore set 数字码=数字码+1 where ID=3") << qint64(3)
         << QStringLiteral("王五");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "data/sheet_reader.h"
+#include "recording_paint_device.h"
 #include "scores/cscoremap.h"
 #include "scores/results_xlsx.h"
 #include "scores/score_sheet.h"
@@ -65,6 +66,28 @@ int CellTop(int row) {
     return kSheetTableTop + kSheetCellHeight * row;
 }
 
+// The columns of the table: left edge and width.
+const std::pair<int, int> kColumns[] = {{40, 40},  {80, 114}, {194, 114}, {308, 114},
+                                        {422, 60}, {482, 40}, {522, 90}};
+
+// The texts painted on the page, without its pixels.
+std::unique_ptr<RecordingPaintDevice> Painted(const ScoreSheetData& data) {
+    auto page = std::make_unique<RecordingPaintDevice>(kSheetSize);
+    QPainter painter(page.get());
+    PaintScoreSheet(painter, data, SheetPictures{}, kToday);
+    return page;
+}
+
+// The lines painted into each cell of a row of the table, "|" between lines.
+QStringList RowTexts(const RecordingPaintDevice& page, int row) {
+    QStringList cells;
+    for (const auto& [left, width] : kColumns) {
+        cells << page.LinesIn(QRectF(left, CellTop(row), width, kSheetCellHeight))
+                     .join(QLatin1Char('|'));
+    }
+    return cells;
+}
+
 }  // namespace
 
 class TestScoreSheet : public QObject {
@@ -77,6 +100,8 @@ private slots:
     void splitRule();
     void longDepartmentOnTwoLines();
     void durationsHeader();
+    void cellsHoldTheirRowsTexts_data();
+    void cellsHoldTheirRowsTexts();
     void pageIsFixedAndSharp();
     void targetName_data();
     void targetName();
@@ -174,6 +199,68 @@ void TestScoreSheet::durationsHeader() {
     const QRect rowCell(523, CellTop(2) + 1, 88, kSheetCellHeight - 2);
     QVERIFY(TextBounds(Plain(Sheet(3, false)), rowCell).top() >= CellTop(2) + 10);
     QVERIFY(TextBounds(Plain(Sheet(3, true)), rowCell).top() < CellTop(2) + 8);
+}
+
+void TestScoreSheet::cellsHoldTheirRowsTexts_data() {
+    QTest::addColumn<bool>("durations");
+    QTest::newRow("with durations") << true;
+    QTest::newRow("dates only") << false;
+}
+
+void TestScoreSheet::cellsHoldTheirRowsTexts() {
+    QFETCH(bool, durations);
+    ScoreSheetData data;
+    data.names = QStringLiteral("张三;欧阳慕容司马长名字;李四;");
+    data.departments = QStringLiteral("教务处;信息中心;a教务处财务科室;");
+    data.jobs = QStringLiteral("科员;工程师;处长;");
+    data.scores = QStringLiteral("8.0;95.5;0.0;");
+    data.passed = QStringLiteral("是;是;否;");
+    data.durations = durations ? QStringLiteral("00:12:30;00:45:00;00:01:05;") : QString();
+    data.dates = QStringLiteral("2026/05/02;2026/05/03;2026/05/04;");
+    data.examName = QStringLiteral("期中考试");
+    data.paperName = QStringLiteral("安全试卷");
+    data.paperTime = QStringLiteral("2026-03-01 08:15:00");
+    const auto page = Painted(data);
+
+    QCOMPARE(RowTexts(*page, 0), (QStringList{"序号", "姓 名", "部 门", "职 务", "得分", "合格",
+                                              durations ? "考试用时|考试时间" : "考试时间"}));
+    const auto when = [durations](const char* duration, const char* date) {
+        return durations ? QString::fromUtf8(duration) + QLatin1Char('|') + QString::fromUtf8(date)
+                         : QString::fromUtf8(date);
+    };
+    QCOMPARE(RowTexts(*page, 1), (QStringList{"1", "张三", "教务处", "科员", "8.0", "是",
+                                              when("00:12:30", "2026/05/02")}));
+    // Names and departments of 15 GBK bytes or more on two lines.
+    QCOMPARE(RowTexts(*page, 2), (QStringList{"2", "欧阳慕容司马长|名字", "信息中心", "工程师",
+                                              "95.5", "是", when("00:45:00", "2026/05/03")}));
+    QCOMPARE(RowTexts(*page, 3), (QStringList{"3", "李四", "a教务处财务科|室", "处长", "0.0", "否",
+                                              when("00:01:05", "2026/05/04")}));
+    // Nothing below the last row but the organisation's label.
+    QCOMPARE(RowTexts(*page, 4), QStringList(7, QString()));
+
+    // The lines above the table: today, the exam, the paper with its date only.
+    const auto above = [&page](int top) {
+        return page->LinesIn(QRectF(0, top, kSheetSize.width(), 24));
+    };
+    QCOMPARE(above(102), QStringList{"2026.12.15"});
+    QCOMPARE(above(120), QStringList{"考试名称：期中考试"});
+    QCOMPARE(above(146), QStringList{"(试卷名称/组卷时间：安全试卷/2026-03-01)"});
+    QCOMPARE(page->LinesIn(QRectF(0, OrganisationLabelTop(3), kSheetSize.width(), 24)),
+             QStringList{kOrganisationLabel});
+    // Nothing is painted anywhere else.
+    QList<QRectF> places{QRectF(0, 102, kSheetSize.width(), 24 * 3),
+                         QRectF(0, OrganisationLabelTop(3), kSheetSize.width(), 24)};
+    for (int row = 0; row <= 3; ++row) {
+        places << QRectF(kColumns[0].first, CellTop(row), 572, kSheetCellHeight);
+    }
+    QStringList strays;
+    for (const RecordingPaintDevice::Text& text : page->Texts()) {
+        if (std::none_of(places.begin(), places.end(),
+                         [&text](const QRectF& place) { return place.contains(text.at); })) {
+            strays << text.text;
+        }
+    }
+    QCOMPARE(strays, QStringList());
 }
 
 void TestScoreSheet::pageIsFixedAndSharp() {

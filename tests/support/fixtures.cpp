@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "records/exam_questions.h"
 
 namespace fixtures {
@@ -176,8 +177,17 @@ PaperRow Paper(const QString& name, const QString& mode, const QString& subject,
 void AddPaper(const PaperRow& row, const QString& table) {
     CADOConn conn;
     conn.Connect(kQuestionsDb);
-    if (AppendPaperRow(conn, table, row) < 0) {
+    const qint64 number = AppendPaperRow(conn, table, row);
+    if (number < 0) {
         QTest::qFail("paper row not written", __FILE__, __LINE__);
+        return;
+    }
+    // Every test that sits or prints a paper relies on its seal: it must be
+    // the formula's, not only the one its own verifier agrees with.
+    const CRecordset written =
+        conn.Query(QStringLiteral("select * from %1 where 编号=?").arg(table), {number});
+    if (written.GetString(QStringLiteral("备注")) != expected::PaperSeal(written)) {
+        QTest::qFail("the paper seal written is not the formula's", __FILE__, __LINE__);
     }
 }
 
@@ -190,6 +200,25 @@ qint64 AddExam(const QString& examName, const QString& paperName, const QString&
         conn, ExamArrangement{examName, paperName, start, end, timeLimit, passMark}, participants);
     if (examNo < 0) {
         QTest::qFail("exam not written", __FILE__, __LINE__);
+        return examNo;
+    }
+    // The seals written must be the formula's.
+    const CRecordset exam =
+        conn.Query(QStringLiteral("select * from ExamArrange where 考试号=?"), {examNo});
+    bool sealed =
+        exam.GetString(QStringLiteral("备注")) == expected::ArrangementSeal(examName, start, end) &&
+        exam.GetString(QStringLiteral("保存码")) == expected::CountCode(examName, 0);
+    CRecordset rows = conn.Query(QStringLiteral("select * from JoinExam where 考试号=?"), {examNo});
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        const qint64 number = expected::ParticipantNumber(rows.GetInt(QStringLiteral("eid")),
+                                                          rows.GetInt(QStringLiteral("ID")));
+        sealed =
+            sealed && rows.GetInt(QStringLiteral("数字码")) == number &&
+            rows.GetString(QStringLiteral("备注")) ==
+                expected::ParticipantSeal(rows.GetString(QStringLiteral("姓名")), examNo, number);
+    }
+    if (!sealed) {
+        QTest::qFail("the exam's seals written are not the formula's", __FILE__, __LINE__);
     }
     return examNo;
 }
@@ -231,7 +260,8 @@ void AddSheetQuestion(const QString& type, const QString& standard, double point
                  {number, QStringLiteral("安全"), type, QStringLiteral("第%1题").arg(number),
                   QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
                   QStringLiteral("丁"), QStringLiteral("简单"), QStringLiteral("职工"), points,
-                  standard.isEmpty() ? QVariant() : QVariant(code), QuestionSeal(points, code),
+                  standard.isEmpty() ? QVariant() : QVariant(code),
+                  expected::QuestionSeal(QString::number(points), code),
                   stored.isEmpty() ? QVariant() : QVariant(stored)});
     if (conn.Failed()) {
         QTest::qFail("sheet question not written", __FILE__, __LINE__);

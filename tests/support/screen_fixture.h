@@ -14,7 +14,7 @@
 // register, the usual bank and papers and some exams, made once per test
 // class and copied afresh for every test, so each test may change it freely.
 //
-//     void initTestCase() { QVERIFY(m_fixture.Prepare(scene::Standard())); }
+//     void initTestCase() { QVERIFY(m_fixture.Prepare(Scene::Standard())); }
 //     void init() { QVERIFY(m_fixture.Fresh()); }
 //     void cleanup() { m_fixture.Leave(); }
 

@@ -22,6 +22,7 @@
 #include "data/seals.h"
 #include "data/settings_file.h"
 #include "demo.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "look/look.h"
 #include "look/navigation.h"
@@ -258,10 +259,11 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
     const qint64 participantId = participant.GetInt(QStringLiteral("ID"));
     const qint64 examNo = participant.GetInt(QStringLiteral("考试号"));
     QVERIFY(!participant.IsNull(QStringLiteral("辅助码")));
-    QVERIFY(IsTakenMarkOf(participant.GetInt(QStringLiteral("辅助码")), participantId));
+    QCOMPARE(participant.GetInt(QStringLiteral("辅助码")), expected::TakenMark(participantId));
     QCOMPARE(participant.GetString(QStringLiteral("备注")),
-             ParticipantSeal(examinee.name, examNo, participant.GetInt(QStringLiteral("数字码")),
-                             participant.GetString(QStringLiteral("辅助码"))));
+             expected::ParticipantSeal(examinee.name, examNo,
+                                       participant.GetInt(QStringLiteral("数字码")),
+                                       participant.GetString(QStringLiteral("辅助码"))));
 
     // The result row: score, verdict and seal all verify.
     const CRecordset result =
@@ -270,20 +272,32 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
     const qint64 resultId = result.GetInt(QStringLiteral("ID"));
     QCOMPARE(result.GetInt(QStringLiteral("编号")), qint64(1));
     QCOMPARE(result.GetString(QStringLiteral("考试名称")), examName);
-    QCOMPARE(DecodeScore(result.GetString(QStringLiteral("判断码"))), expectedScore);
-    QCOMPARE(ReadPassCode(result.GetInt(QStringLiteral("数字码")), resultId),
-             passMark <= expectedScore ? PassVerdict::Passed : PassVerdict::Failed);
+    QCOMPARE(result.GetString(QStringLiteral("判断码")), expected::CodedScore(expectedScore));
+    QCOMPARE(result.GetInt(QStringLiteral("数字码")),
+             expected::PassCode(resultId, passMark <= expectedScore));
     const int usedSeconds = 20 * static_cast<int>(answers.size());
     QCOMPARE(result.GetString(QStringLiteral("考试用时")), TimeUsedText(usedSeconds));
-    const ResultSealFields fields = ResultSealFieldsOf(result);
-    QCOMPARE(fields.rowId, resultId);
-    QCOMPARE(result.GetString(QStringLiteral("32位码")), ResultSeal(fields));
-    QCOMPARE(fields.name, examinee.name);
+    QCOMPARE(result.GetString(QStringLiteral("32位码")), expected::ResultSeal(result));
+    QCOMPARE(result.GetString(QStringLiteral("姓名")), examinee.name);
+
+    // The paper sat: its sealed rows (the row of a one-subject paper, the
+    // sections of a multi-subject one) hold the formula's seals.
+    const QString paper = result.GetString(QStringLiteral("试卷名"));
+    int paperRows = 0;
+    for (const QString& sql :
+         {QStringLiteral("select * from exampaper where 名称=? and 科目选项<>'多科'"),
+          QStringLiteral("select * from testpaper where 名称=?")}) {
+        CRecordset rows = Read(kQuestionsDb, sql, {paper});
+        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++paperRows) {
+            QCOMPARE(rows.GetString(QStringLiteral("备注")), expected::PaperSeal(rows));
+        }
+    }
+    QVERIFY(paperRows > 0);
 
     // The exam's count code follows its one taken participant.
     const CRecordset arrangement =
         Read(kPersonnelDb, QStringLiteral("select * from ExamArrange where 考试号=%1").arg(examNo));
-    QCOMPARE(arrangement.GetString(QStringLiteral("保存码")), CountCode(examName, 1));
+    QCOMPARE(arrangement.GetString(QStringLiteral("保存码")), expected::CountCode(examName, 1));
 
     // Exam entry no longer offers the exam to him.
     QVERIFY(QueryOpenExams(examinee.name, examinee.department, examinee.job, now).exams.empty());

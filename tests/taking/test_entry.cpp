@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "records/drawing.h"
 #include "records/exam_questions.h"
@@ -124,15 +125,16 @@ void TestEntry::query() {
         QVERIFY(AddParticipantRow(conn, examNo, Me(eid), 9) > firstId);
     }
     if (scene == Taken) {
-        const qint64 taken = TakenMark(firstId);
-        QVERIFY(
-            Exec(kPersonnelDb,
-                 QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=%1").arg(firstId),
-                 {taken, ParticipantSeal(kName, examNo, ParticipantNumber(eid, firstId),
-                                         QString::number(taken))}));
+        const qint64 taken = expected::TakenMark(firstId);
+        QVERIFY(Exec(
+            kPersonnelDb,
+            QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=%1").arg(firstId),
+            {taken,
+             expected::ParticipantSeal(kName, examNo, expected::ParticipantNumber(eid, firstId),
+                                       QString::number(taken))}));
         QVERIFY(Exec(kPersonnelDb,
                      QStringLiteral("update ExamArrange set 保存码=? where 考试号=%1").arg(examNo),
-                     {CountCode(QStringLiteral("新考试"), 1)}));
+                     {expected::CountCode(QStringLiteral("新考试"), 1)}));
     }
     if (scene == NoArrangement) {
         QVERIFY(Exec(kPersonnelDb,
@@ -179,7 +181,8 @@ void TestEntry::query() {
                 QStringLiteral("select 时效, 备注 from ExamArrange where 考试号=%1").arg(examNo));
             QCOMPARE(rs.GetString(QStringLiteral("时效")), QStringLiteral("结束"));
             QCOMPARE(rs.GetString(QStringLiteral("备注")),
-                     ArrangementSeal(QStringLiteral("新考试"), start, end, QStringLiteral("结束")));
+                     expected::ArrangementSeal(QStringLiteral("新考试"), start, end,
+                                               QStringLiteral("结束")));
         }
         return;
     }
@@ -197,7 +200,8 @@ void TestEntry::query() {
                  QStringLiteral("select 时效, 备注 from ExamArrange where 考试号=%1").arg(examNo));
         QCOMPARE(rs.GetString(QStringLiteral("时效")), QStringLiteral("结束"));
         QCOMPARE(rs.GetString(QStringLiteral("备注")),
-                 ArrangementSeal(QStringLiteral("新考试"), start, end, QStringLiteral("结束")));
+                 expected::ArrangementSeal(QStringLiteral("新考试"), start, end,
+                                           QStringLiteral("结束")));
         // Every later query passes as well.
         const EntryQueryResult again = QueryOpenExams(kName, kDepartment, kJob, TestNow());
         QVERIFY(!again.stopped);

@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "records/exam_questions.h"
 #include "scripted_seam.h"
@@ -154,31 +155,28 @@ void TestGrading::grade() {
         Read(kPersonnelDb,
              QStringLiteral("select * from JoinExam where ID=%1").arg(ticket.participantId));
     const qint64 takenMark = participant.GetInt(QStringLiteral("辅助码"));
-    QVERIFY(IsTakenMarkOf(takenMark, ticket.participantId));
-    QCOMPARE(participant.GetString(QStringLiteral("备注")),
-             ParticipantSeal(name, ticket.examNo, participant.GetInt(QStringLiteral("数字码")),
-                             QString::number(takenMark)));
+    QCOMPARE(takenMark, expected::TakenMark(ticket.participantId));
+    QCOMPARE(
+        participant.GetString(QStringLiteral("备注")),
+        expected::ParticipantSeal(name, ticket.examNo, participant.GetInt(QStringLiteral("数字码")),
+                                  QString::number(takenMark)));
 
     const CRecordset result = Read(kPersonnelDb, QStringLiteral("select * from ExamScore"));
     QCOMPARE(result.GetRecordCount(), 1);
     const qint64 resultId = result.GetInt(QStringLiteral("ID"));
     QCOMPARE(result.GetInt(QStringLiteral("编号")), qint64(1));
-    QCOMPARE(result.GetString(QStringLiteral("判断码")), CodedScore(score));
-    QVERIFY(qAbs(DecodeScore(result.GetString(QStringLiteral("判断码"))) - score) < 0.05);
-    QCOMPARE(ReadPassCode(result.GetInt(QStringLiteral("数字码")), resultId),
-             passed ? PassVerdict::Passed : PassVerdict::Failed);
-    const ResultSealFields fields = ResultSealFieldsOf(result);
-    QCOMPARE(fields.rowId, resultId);
-    QCOMPARE(result.GetString(QStringLiteral("32位码")), ResultSeal(fields));
-    QCOMPARE(fields.name, name);
-    QCOMPARE(fields.department, kDepartment);
-    QCOMPARE(fields.paperTime, ticket.paperTime);
-    QCOMPARE(fields.timeUsed, QStringLiteral("00h01m15s"));
+    QCOMPARE(result.GetString(QStringLiteral("判断码")), expected::CodedScore(score));
+    QCOMPARE(result.GetInt(QStringLiteral("数字码")), expected::PassCode(resultId, passed));
+    QCOMPARE(result.GetString(QStringLiteral("32位码")), expected::ResultSeal(result));
+    QCOMPARE(result.GetString(QStringLiteral("姓名")), name);
+    QCOMPARE(result.GetString(QStringLiteral("部门")), kDepartment);
+    QCOMPARE(result.GetString(QStringLiteral("组卷时间")), ticket.paperTime);
+    QCOMPARE(result.GetString(QStringLiteral("考试用时")), QStringLiteral("00h01m15s"));
     QCOMPARE(result.GetInt(QStringLiteral("考试号")), ticket.examNo);
 
     QCOMPARE(Read(kPersonnelDb, QStringLiteral("select 保存码 from ExamArrange"))
                  .GetString(QStringLiteral("保存码")),
-             CountCode(kExamName, 1));
+             expected::CountCode(kExamName, 1));
 }
 
 void TestGrading::countCodeFollowsTakenCount() {
@@ -195,7 +193,7 @@ void TestGrading::countCodeFollowsTakenCount() {
     }
     QCOMPARE(Read(kPersonnelDb, QStringLiteral("select 保存码 from ExamArrange"))
                  .GetString(QStringLiteral("保存码")),
-             CountCode(kExamName, 2));
+             expected::CountCode(kExamName, 2));
     QCOMPARE(Count(kPersonnelDb, QStringLiteral("select max(编号) from ExamScore")), qint64(2));
     // The third participant still sees the exam: its count code verifies.
     const EntryQueryResult open = QueryOpenExams(names[2], kDepartment, kJob, TestNow());

@@ -5,6 +5,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
@@ -51,10 +52,11 @@ void TestTampering::brokenSealStops_data() {
     QTest::newRow("query: arrangement seal (时效 of an open exam)")
         << int(Query) << paper << kPersonnelDb
         << QStringLiteral("update ExamArrange set 时效='结束'") << kDatabaseTamperedText << 6;
-    QTest::newRow("query: count code") << int(Query) << paper << kPersonnelDb
-                                       << QStringLiteral("update ExamArrange set 保存码='%1'")
-                                              .arg(CountCode(QStringLiteral("期中考试"), 1))
-                                       << kDatabaseTamperedText << 6;
+    QTest::newRow("query: count code")
+        << int(Query) << paper << kPersonnelDb
+        << QStringLiteral("update ExamArrange set 保存码='%1'")
+               .arg(expected::CountCode(QStringLiteral("期中考试"), 1))
+        << kDatabaseTamperedText << 6;
     QTest::newRow("enter: paper seal (满分)")
         << int(Enter) << paper << kQuestionsDb
         << QStringLiteral("update exampaper set 满分='99.0' where 名称='安全试卷'")
