@@ -45,7 +45,7 @@ void TestDataFolder::choice() {
     QFETCH(QString, named);
     QFETCH(QString, expected);
     QTemporaryDir current;
-    for (const char* part : currentHolds) {
+    for (const QString& part : currentHolds) {
         if (part.endsWith(QLatin1Char('/'))) {
             QVERIFY(QDir(current.path()).mkdir(part.chopped(1)));
         } else {
