@@ -3,15 +3,17 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPainter>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
+#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "look/progress_run.h"
 #include "scores/results_xlsx.h"
 #include "ui_ccheckscore.h"
 
@@ -25,14 +27,16 @@ constexpr int kColumnWidths[kResultColumnCount] = {45, 45, 100, 120, 110, 60,
 }  // namespace
 
 CCheckScore::CCheckScore(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CCheckScore>()) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CCheckScore>()),
+      m_model(new CListModel(ResultHeaders(), kResultCheckColumn, this)) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    QTableWidget* list = m_ui->resultTable;
-    list->setColumnCount(kResultColumnCount);
-    list->setHorizontalHeaderLabels(ResultHeaders());
+    QTableView* list = m_ui->resultTable;
+    m_model->SetToolTipColumn(kResultExamNameColumn);
+    list->setModel(m_model);
     ApplyListLook(list, kResultCheckColumn);
     for (int column = 0; column < kResultColumnCount; ++column) {
         list->setColumnWidth(column, kColumnWidths[column]);
@@ -79,12 +83,31 @@ void CCheckScore::OnSelChangeDepartment(int index) {
 }
 
 void CCheckScore::EmptyList() {
-    m_ui->resultTable->setRowCount(0);
-    m_rows.clear();
+    m_model->Clear();
+    m_rows = {};
 }
 
-void CCheckScore::ShowListing(const ResultListing& listing) {
+void CCheckScore::RunQuery(
+    const QString& title,
+    const std::function<ResultListing(CADOConn&, const QueryProgress&)>& query) {
+    EmptyList();
+    ResultListing listing;
+    listing.outcome = ListOutcome::Cancelled;
+    const bool opened = RunDatabaseWork(
+        this, title, kPersonnelDb, [&](CADOConn& personnel, const WorkProgress& progress) {
+            listing = query(personnel, [&progress](qint64 done, qint64 total) {
+                return progress(QStringLiteral("正在核对成绩……"), int(done), int(total));
+            });
+        });
+    if (opened) {
+        ShowListing(std::move(listing));
+    }
+}
+
+void CCheckScore::ShowListing(ResultListing listing) {
     switch (listing.outcome) {
+        case ListOutcome::Cancelled:
+            return;
         case ListOutcome::Tampered:
             TamperStop(kDatabaseTamperedText, 6);
             return;
@@ -103,38 +126,33 @@ void CCheckScore::ShowListing(const ResultListing& listing) {
         case ListOutcome::Listed:
             break;
     }
-    QTableWidget* list = m_ui->resultTable;
-    list->setUpdatesEnabled(false);
-    list->setRowCount(0);
+    // The list shows the rows read; their texts are shared, not copied.
+    std::vector<ListRow> shown;
+    shown.reserve(listing.rows.size());
     for (const ResultRow& row : listing.rows) {
-        const int at = AppendListRow(list, row.cells, kResultCheckColumn);
-        list->item(at, kResultExamNameColumn)->setToolTip(row.Cell(kResultExamNameColumn));
+        shown.push_back({row.cells, 0});
     }
-    list->setUpdatesEnabled(true);
-    m_rows = listing.rows;
+    m_rows = std::move(listing.rows);
+    m_model->SetRows(std::move(shown));
 }
 
 void CCheckScore::OnQuery() {
-    EmptyList();
     ScoreConditions conditions;
     conditions.name = m_ui->nameEdit->text();
     conditions.department = m_ui->departmentComboBox->currentText();
     conditions.job = m_ui->jobComboBox->currentText();
     conditions.examName = m_ui->examNameComboBox->currentText();
-    CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        return;  // the connection has said why
-    }
-    ShowListing(QueryResults(personnel, conditions));
+    RunQuery(QStringLiteral("查询成绩"),
+             [conditions](CADOConn& personnel, const QueryProgress& progress) {
+                 return QueryResults(personnel, conditions, progress);
+             });
 }
 
 void CCheckScore::OnShowAll() {
-    EmptyList();
-    CADOConn personnel;
-    if (!personnel.Connect(kPersonnelDb)) {
-        return;
-    }
-    ShowListing(ListAllResults(personnel));
+    RunQuery(QStringLiteral("显示全部成绩"),
+             [](CADOConn& personnel, const QueryProgress& progress) {
+                 return ListAllResults(personnel, progress);
+             });
 }
 
 void CCheckScore::OnClearOptions() {
@@ -146,9 +164,7 @@ void CCheckScore::OnClearOptions() {
 }
 
 void CCheckScore::SetAllChecked(bool checked) {
-    for (int row = 0; row < m_ui->resultTable->rowCount(); ++row) {
-        SetRowChecked(m_ui->resultTable, row, checked, kResultCheckColumn);
-    }
+    m_model->SetAllChecked(checked);
 }
 
 void CCheckScore::OnCheckAll() {
@@ -160,10 +176,7 @@ void CCheckScore::OnUncheckAll() {
 }
 
 void CCheckScore::OnExport() {
-    std::vector<bool> checked;
-    for (int row = 0; row < m_ui->resultTable->rowCount(); ++row) {
-        checked.push_back(IsRowChecked(m_ui->resultTable, row, kResultCheckColumn));
-    }
+    const std::vector<bool> checked = m_model->CheckedFlags();
     // Every row is unchecked once looked at, so the next export carries only
     // the rows checked then.
     SetAllChecked(false);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "scores/score_query.h"
+
+class CListModel;
 
 namespace Ui {
 class CCheckScore;
@@ -37,11 +40,16 @@ protected:
 
 private:
     void EmptyList();
-    // Shows a listing; false when it ended the program or showed a refusal.
-    void ShowListing(const ResultListing& listing);
+    // Runs a query off the screen's thread with its own connection, then
+    // shows what came of it.
+    void RunQuery(const QString& title,
+                  const std::function<ResultListing(CADOConn&, const QueryProgress&)>& query);
+    // Shows a listing, or the refusal or tamper stop it stands for.
+    void ShowListing(ResultListing listing);
     void SetAllChecked(bool checked);
 
     std::unique_ptr<Ui::CCheckScore> m_ui;
+    CListModel* m_model;  // owned by the screen
     // The rows the list shows, in list order.
     std::vector<ResultRow> m_rows;
 };

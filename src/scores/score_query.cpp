@@ -171,9 +171,13 @@ ListOutcome CheckOutcome(ResultCheck check) {
     return check == ResultCheck::Tampered ? ListOutcome::Tampered : ListOutcome::Failed;
 }
 
+// How often a long read says how far it got.
+constexpr int kProgressEvery = 2000;
+
 // Every seal checked while the rows are read once; `rows` collects the
 // decoded rows when given. Listed when all holds and there is a result.
-ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows) {
+ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows,
+                         const QueryProgress& progress = {}) {
     qint64 results = 0;
     const ResultCheck counts = CheckCountCodes(personnel, &results);
     if (counts != ResultCheck::Intact) {
@@ -184,10 +188,15 @@ ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows) {
     }
     TextPool pool;
     bool tampered = false;
+    bool cancelled = false;
     int read = 0;
     const bool ran =
         personnel.ForEachRow(kResultsSql + kInTableOrder, {}, [&](const CRowView& row) {
             ++read;
+            if (progress && read % kProgressEvery == 0 && !progress(read, results)) {
+                cancelled = true;
+                return false;
+            }
             const StoredResult stored(row);
             ResultRow decoded;
             if (!SealHoldsOrAbsent(stored) || !Decode(stored, rows ? &decoded : nullptr, pool)) {
@@ -199,6 +208,9 @@ ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows) {
             }
             return true;
         });
+    if (cancelled) {
+        return ListOutcome::Cancelled;
+    }
     if (!ran) {
         return ListOutcome::Failed;
     }
@@ -238,8 +250,9 @@ bool ScoreConditions::IsEmpty() const {
     return name.isEmpty() && department.isEmpty() && job.isEmpty() && examName.isEmpty();
 }
 
-ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions) {
-    const ListOutcome verified = ReadVerified(personnel, nullptr);
+ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                           const QueryProgress& progress) {
+    const ListOutcome verified = ReadVerified(personnel, nullptr, progress);
     if (verified != ListOutcome::Listed) {
         return Listing(verified);
     }
@@ -284,10 +297,10 @@ ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& condition
     return listing;
 }
 
-ResultListing ListAllResults(CADOConn& personnel) {
+ResultListing ListAllResults(CADOConn& personnel, const QueryProgress& progress) {
     // The rows verified are the rows listed: one read serves both.
     ResultListing listing;
-    listing.outcome = ReadVerified(personnel, &listing.rows);
+    listing.outcome = ReadVerified(personnel, &listing.rows, progress);
     if (listing.outcome != ListOutcome::Listed) {
         listing.rows.clear();
     }

@@ -70,12 +70,13 @@ inline QStringList ControlsWithoutNameOrKeyboard(QWidget* window, int* count = n
     return faults;
 }
 
-// The texts of one column of a list, top to bottom.
-inline QStringList ColumnTexts(const QTableWidget* list, int column) {
+// The texts of one column of a list, top to bottom, through its model (an
+// item list or a view over a model alike).
+inline QStringList ColumnTexts(const QAbstractItemView* list, int column) {
     QStringList texts;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QTableWidgetItem* item = list->item(row, column);
-        texts << (item ? item->text() : QString());
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        texts << model->index(row, column).data(Qt::DisplayRole).toString();
     }
     return texts;
 }
