@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) {
-        sizes = {1000, 10000, 100000};
+        sizes = bench::Sizes({1000, 10000, 100000});
     }
     bench::Installation installation;
     QFile::remove(kEmptyBank);
@@ -204,11 +204,12 @@ int main(int argc, char** argv) {
         const bool xls = qstrcmp(suffix, ".xls") == 0;
         for (int size : sizes) {
             const int rows = xls ? std::min(size, 65000) : size;
-            const Figures f = Measure(Workbook(rows, suffix), xls, 5);
+            const Figures f = Measure(Workbook(rows, suffix), xls, bench::Rounds(5));
             const double limit = f.parse + f.insert;
             std::printf("%-7s %8d %9.1f ms %9.1f ms %9.1f ms %9.1f ms %6.2fx %9.1f ms\n", suffix,
                         rows, f.kelvo, f.parse, f.insert, limit, f.kelvo / limit, f.duplicates);
-            std::fflush(stdout);
+            bench::PrintFigureLine(QStringLiteral("import ") + QLatin1String(suffix + 1), rows,
+                                   f.kelvo, limit);
         }
     }
     std::printf(

@@ -63,9 +63,15 @@ QVariant CListModel::headerData(int section, Qt::Orientation orientation, int ro
 
 void CListModel::SetRows(std::vector<ListRow> rows) {
     beginResetModel();
+    std::vector<ListRow> old = std::move(m_rows);
     m_rows = std::move(rows);
     m_checked.assign(m_rows.size(), 0);
     endResetModel();
+    DisposeOffScreen(std::move(old));
+}
+
+CListModel::~CListModel() {
+    DisposeOffScreen(std::move(m_rows));
 }
 
 void CListModel::AppendRows(std::vector<ListRow> rows) {

@@ -3,7 +3,22 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
+#include <memory>
 #include <vector>
+
+// Lets go of a large container on a worker thread: freeing a hundred
+// thousand rows of texts would hold the screen's thread up. The texts are
+// shared by reference counts that are safe across threads.
+template <class Container>
+void DisposeOffScreen(Container&& container) {
+    if (container.size() < 1000) {
+        Container().swap(container);
+        return;
+    }
+    auto held = std::make_shared<Container>(std::move(container));
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
 
 // One row of a list: the texts of its cells and the identity of what it
 // shows (a row ID, a number), which travels with the row but is not shown.
@@ -21,6 +36,7 @@ class CListModel : public QAbstractTableModel {
 public:
     explicit CListModel(const QStringList& headers, int checkColumn = -1,
                         QObject* parent = nullptr);
+    ~CListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

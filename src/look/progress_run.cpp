@@ -67,11 +67,11 @@ private:
 // meanwhile stays until the work has ended (asking it to stop when it may).
 class InputGate : public QObject {
 public:
-    InputGate(ProgressWindow* progress, bool cancellable)
-        : m_progress(progress), m_cancellable(cancellable) {
+    InputGate(std::function<void()> cancel) : m_cancel(std::move(cancel)) {
         qApp->installEventFilter(this);
     }
     ~InputGate() override { qApp->removeEventFilter(this); }
+    void SetProgress(QWidget* progress) { m_progress = progress; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -90,9 +90,7 @@ protected:
                 if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
                     !InsideProgress(watched)) {
                     event->ignore();
-                    if (m_cancellable) {
-                        emit m_progress->canceled();
-                    }
+                    m_cancel();
                     return true;
                 }
                 return false;
@@ -103,10 +101,11 @@ protected:
 
 private:
     bool InsideProgress(QObject* watched) const {
-        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_progress;
+        return m_progress && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->window() == m_progress;
     }
-    ProgressWindow* m_progress;
-    bool m_cancellable;
+    std::function<void()> m_cancel;
+    QWidget* m_progress = nullptr;
 };
 
 }  // namespace
@@ -126,56 +125,77 @@ void RunWithProgress(QWidget* parent, const QString& title,
     };
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    ProgressWindow dialog(parent, cancellable);
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(kProgressDelayMs);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumWidth(360);
-    dialog.setLabelText(QStringLiteral("正在处理，请稍候……"));
-    if (cancellable) {
-        auto* cancel = new QPushButton(QStringLiteral("取消"), &dialog);
-        cancel->setAccessibleName(QStringLiteral("取消") + title);
-        dialog.setCancelButton(cancel);
-    } else {
-        dialog.setCancelButton(nullptr);
-    }
-    dialog.setRange(0, 0);
-    dialog.setValue(0);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
-        if (cancellable) {
+    // The progress window is made only when the work outlasts the delay: a
+    // quick action pays nothing for it.
+    std::unique_ptr<ProgressWindow> dialog;
+    const auto cancel = [&] {
+        if (cancellable && !shared.cancelled) {
             shared.cancelled = true;
-            dialog.setLabelText(QStringLiteral("正在取消……"));
+            if (dialog) {
+                dialog->setLabelText(QStringLiteral("正在取消……"));
+            }
         }
-    });
-
-    const InputGate gate(&dialog, cancellable);
-    std::unique_ptr<QThread> worker(QThread::create([&] { work(report); }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
-        if (shared.cancelled) {
+    };
+    InputGate gate(cancel);
+    const auto update = [&] {
+        if (!dialog || shared.cancelled) {
             return;
         }
         std::lock_guard<std::mutex> lock(shared.mutex);
         if (!shared.label.isEmpty()) {
-            dialog.setLabelText(shared.total > 0 ? QStringLiteral("%1 %2/%3")
-                                                       .arg(shared.label)
-                                                       .arg(shared.done)
-                                                       .arg(shared.total)
-                                                 : shared.label);
+            dialog->setLabelText(shared.total > 0 ? QStringLiteral("%1 %2/%3")
+                                                        .arg(shared.label)
+                                                        .arg(shared.done)
+                                                        .arg(shared.total)
+                                                  : shared.label);
         }
-        dialog.setMaximum(shared.total);
-        dialog.setValue(shared.total > 0 ? shared.done : 0);
+        dialog->setMaximum(shared.total);
+        dialog->setValue(shared.total > 0 ? shared.done : 0);
+    };
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, update);
+    QTimer delay;
+    delay.setSingleShot(true);
+    QObject::connect(&delay, &QTimer::timeout, [&] {
+        dialog = std::make_unique<ProgressWindow>(parent, cancellable);
+        dialog->setWindowTitle(title);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(0);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumWidth(360);
+        dialog->setLabelText(QStringLiteral("正在处理，请稍候……"));
+        if (cancellable) {
+            auto* button = new QPushButton(QStringLiteral("取消"), dialog.get());
+            button->setAccessibleName(QStringLiteral("取消") + title);
+            dialog->setCancelButton(button);
+        } else {
+            dialog->setCancelButton(nullptr);
+        }
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, cancel);
+        dialog->setRange(0, 0);
+        dialog->setValue(0);
+        gate.SetProgress(dialog.get());
+        update();
+        dialog->show();
+        poll.start();
     });
-    poll.start(50);
+
+    std::unique_ptr<QThread> worker(QThread::create([&] { work(report); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    delay.start(kProgressDelayMs);
     worker->start();
     loop.exec();
     worker->wait();
+    delay.stop();
     poll.stop();
-    dialog.Finish();
+    if (dialog) {
+        dialog->Finish();
+        gate.SetProgress(nullptr);
+        dialog.reset();
+    }
     QApplication::restoreOverrideCursor();
 }
 

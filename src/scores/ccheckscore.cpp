@@ -72,7 +72,9 @@ CCheckScore::CCheckScore(QWidget* parent)
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CCheckScore::OnExit);
 }
 
-CCheckScore::~CCheckScore() = default;
+CCheckScore::~CCheckScore() {
+    DisposeOffScreen(std::move(m_rows));
+}
 
 void CCheckScore::OnSelChangeDepartment(int index) {
     m_ui->jobComboBox->clear();
@@ -84,7 +86,7 @@ void CCheckScore::OnSelChangeDepartment(int index) {
 
 void CCheckScore::EmptyList() {
     m_model->Clear();
-    m_rows = {};
+    DisposeOffScreen(std::move(m_rows));
 }
 
 void CCheckScore::RunQuery(
