@@ -10,10 +10,10 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
-#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/progress_run.h"
+#include "scores/result_list_model.h"
 #include "scores/results_xlsx.h"
 #include "ui_ccheckscore.h"
 
@@ -29,13 +29,12 @@ constexpr int kColumnWidths[kResultColumnCount] = {45, 45, 100, 120, 110, 60,
 CCheckScore::CCheckScore(QWidget* parent)
     : QDialog(parent),
       m_ui(std::make_unique<Ui::CCheckScore>()),
-      m_model(new CListModel(ResultHeaders(), kResultCheckColumn, this)) {
+      m_model(new CResultListModel(this)) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
     QTableView* list = m_ui->resultTable;
-    m_model->SetToolTipColumn(kResultExamNameColumn);
     list->setModel(m_model);
     ApplyListLook(list, kResultCheckColumn);
     for (int column = 0; column < kResultColumnCount; ++column) {
@@ -72,9 +71,7 @@ CCheckScore::CCheckScore(QWidget* parent)
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CCheckScore::OnExit);
 }
 
-CCheckScore::~CCheckScore() {
-    DisposeOffScreen(std::move(m_rows));
-}
+CCheckScore::~CCheckScore() = default;
 
 void CCheckScore::OnSelChangeDepartment(int index) {
     m_ui->jobComboBox->clear();
@@ -86,28 +83,34 @@ void CCheckScore::OnSelChangeDepartment(int index) {
 
 void CCheckScore::EmptyList() {
     m_model->Clear();
-    DisposeOffScreen(std::move(m_rows));
 }
 
 void CCheckScore::RunQuery(
     const QString& title,
-    const std::function<ResultListing(CADOConn&, const QueryProgress&)>& query) {
+    const std::function<ListOutcome(CADOConn&, const ResultSink&, const QueryProgress&)>& query) {
     EmptyList();
-    ResultListing listing;
-    listing.outcome = ListOutcome::Cancelled;
+    ListOutcome outcome = ListOutcome::Cancelled;
+    ResultTable rows;
     const bool opened = RunDatabaseWork(
         this, title, kPersonnelDb, [&](CADOConn& personnel, const WorkProgress& progress) {
-            listing = query(personnel, [&progress](qint64 done, qint64 total) {
-                return progress(QStringLiteral("正在核对成绩……"), int(done), int(total));
-            });
+            // Each row is held compactly as soon as it is read, off the
+            // screen's thread: the list never holds a result twice.
+            outcome = query(
+                personnel, [&rows](ResultRow&& row) { rows.Append(std::move(row)); },
+                [&progress](qint64 done, qint64 total) {
+                    return progress(QStringLiteral("正在核对成绩……"), int(done), int(total));
+                });
+            if (outcome != ListOutcome::Listed) {
+                rows = ResultTable();
+            }
         });
     if (opened) {
-        ShowListing(std::move(listing));
+        ShowListing(outcome, std::move(rows));
     }
 }
 
-void CCheckScore::ShowListing(ResultListing listing) {
-    switch (listing.outcome) {
+void CCheckScore::ShowListing(ListOutcome outcome, ResultTable rows) {
+    switch (outcome) {
         case ListOutcome::Cancelled:
             return;
         case ListOutcome::Tampered:
@@ -128,14 +131,7 @@ void CCheckScore::ShowListing(ResultListing listing) {
         case ListOutcome::Listed:
             break;
     }
-    // The list shows the rows read; their texts are shared, not copied.
-    std::vector<ListRow> shown;
-    shown.reserve(listing.rows.size());
-    for (const ResultRow& row : listing.rows) {
-        shown.push_back({row.cells, 0});
-    }
-    m_rows = std::move(listing.rows);
-    m_model->SetRows(std::move(shown));
+    m_model->SetTable(std::move(rows));
 }
 
 void CCheckScore::OnQuery() {
@@ -144,16 +140,16 @@ void CCheckScore::OnQuery() {
     conditions.department = m_ui->departmentComboBox->currentText();
     conditions.job = m_ui->jobComboBox->currentText();
     conditions.examName = m_ui->examNameComboBox->currentText();
-    RunQuery(QStringLiteral("查询成绩"),
-             [conditions](CADOConn& personnel, const QueryProgress& progress) {
-                 return QueryResults(personnel, conditions, progress);
-             });
+    RunQuery(QStringLiteral("查询成绩"), [conditions](CADOConn& personnel, const ResultSink& take,
+                                                      const QueryProgress& progress) {
+        return QueryResults(personnel, conditions, take, progress);
+    });
 }
 
 void CCheckScore::OnShowAll() {
     RunQuery(QStringLiteral("显示全部成绩"),
-             [](CADOConn& personnel, const QueryProgress& progress) {
-                 return ListAllResults(personnel, progress);
+             [](CADOConn& personnel, const ResultSink& take, const QueryProgress& progress) {
+                 return ListAllResults(personnel, take, progress);
              });
 }
 
@@ -178,13 +174,20 @@ void CCheckScore::OnUncheckAll() {
 }
 
 void CCheckScore::OnExport() {
-    const std::vector<bool> checked = m_model->CheckedFlags();
+    // The checked rows are all the export looks at; with none checked, one
+    // unchecked row stands for the list, so that the refusal is the same.
+    std::vector<ResultRow> rows = m_model->Rows(true);
+    std::vector<bool> checked(rows.size(), true);
+    if (rows.empty() && m_model->rowCount() > 0) {
+        rows.push_back(m_model->Table().Row(0));
+        checked.push_back(false);
+    }
     // Every row is unchecked once looked at, so the next export carries only
     // the rows checked then.
     SetAllChecked(false);
     ScoreSheetData data;
     const ExportOutcome outcome =
-        CollectSheetData(m_rows, checked, m_ui->showDurationsCheckBox->isChecked(), &data);
+        CollectSheetData(rows, checked, m_ui->showDurationsCheckBox->isChecked(), &data);
     if (outcome != ExportOutcome::Exported) {
         Seam().Notice(ExportRefusalText(outcome), kNoticeTitle);
         return;
@@ -193,7 +196,7 @@ void CCheckScore::OnExport() {
 }
 
 void CCheckScore::OnExportExcel() {
-    if (m_rows.empty()) {
+    if (m_model->rowCount() == 0) {
         Seam().Notice(QStringLiteral("考生信息不能为空！"), kNoticeTitle);
         return;
     }
@@ -206,12 +209,13 @@ void CCheckScore::OnExportExcel() {
         path += QStringLiteral(".xlsx");
     }
     QString error;
-    if (!ExportResultsXlsx(path, m_rows, &error)) {
+    const std::vector<ResultRow> rows = m_model->Rows();
+    if (!ExportResultsXlsx(path, rows, &error)) {
         Seam().Notice(error, kNoticeTitle);
         return;
     }
     Seam().Notice(
-        QStringLiteral("已导出%1条成绩到%2").arg(m_rows.size()).arg(QFileInfo(path).fileName()),
+        QStringLiteral("已导出%1条成绩到%2").arg(rows.size()).arg(QFileInfo(path).fileName()),
         kNoticeTitle);
 }
 

@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "scores/result_list_model.h"
 #include "scores/score_query.h"
 
-class CListModel;
+class CResultListModel;
 
 namespace Ui {
 class CCheckScore;
@@ -43,13 +44,13 @@ private:
     // Runs a query off the screen's thread with its own connection, then
     // shows what came of it.
     void RunQuery(const QString& title,
-                  const std::function<ResultListing(CADOConn&, const QueryProgress&)>& query);
-    // Shows a listing, or the refusal or tamper stop it stands for.
-    void ShowListing(ResultListing listing);
+                  const std::function<ListOutcome(CADOConn&, const ResultSink&,
+                                                  const QueryProgress&)>& query);
+    // Shows a listing (its rows already held compactly), or the refusal or
+    // tamper stop it stands for.
+    void ShowListing(ListOutcome outcome, ResultTable rows);
     void SetAllChecked(bool checked);
 
     std::unique_ptr<Ui::CCheckScore> m_ui;
-    CListModel* m_model;  // owned by the screen
-    // The rows the list shows, in list order.
-    std::vector<ResultRow> m_rows;
+    CResultListModel* m_model;  // owned by the screen; the rows the list shows
 };

@@ -78,12 +78,23 @@ struct ResultListing {
 // false stops the query (Cancelled).
 using QueryProgress = std::function<bool(qint64 done, qint64 total)>;
 
+// Takes each listed row as it is decoded, in table order.
+using ResultSink = std::function<void(ResultRow&& row)>;
+
 // 查询: verifies every seal, then lists the results equal to every non-empty
 // condition, in table order.
 ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
                            const QueryProgress& progress = {});
+// The same handing each row to `take` as it is read, so that a caller
+// keeping them in another form never holds them twice; a row handed over
+// before a later one turns out broken is to be dropped unless Listed comes
+// back.
+ListOutcome QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                         const ResultSink& take, const QueryProgress& progress = {});
 // 显示全部: verifies every seal, then lists every result.
 ResultListing ListAllResults(CADOConn& personnel, const QueryProgress& progress = {});
+ListOutcome ListAllResults(CADOConn& personnel, const ResultSink& take,
+                           const QueryProgress& progress = {});
 
 // Every distinct 考试名称 of the results, for the exam-name condition.
 QStringList ResultExamNames(CADOConn& personnel);
