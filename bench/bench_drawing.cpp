@@ -241,14 +241,14 @@ int main(int argc, char* argv[]) {
     bench::PrintHeader(
         "entering an exam: 190 questions drawn and built (matching rows stay at 1,750)",
         "questions in the bank");
-    for (const int total : {2000, 20000, 200000}) {
+    for (const int total : bench::Sizes({2000, 20000, 200000})) {
         bench::Installation installation;
         GenerateBank(total - paperRows);
         const qint64 examNo = GenerateExam();
         int questions = 0;
         int limitQuestions = 0;
         const bench::Figures figures = bench::MedianAlternating(
-            total >= 200000 ? 9 : 15,
+            bench::Rounds(total >= 200000 ? 9 : 15),
             [&] {
                 ExamTicket ticket;
                 if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, kNow,
@@ -259,7 +259,17 @@ int main(int argc, char* argv[]) {
                 exam.Connect(kExamDb);
                 questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
             },
-            [&] { limitQuestions = LimitEnter(examNo); });
+            [&] { limitQuestions = LimitEnter(examNo); },
+            // Every run of either side starts from an empty exam.mdb: what one
+            // side leaves behind (Kelvo's resume ticket, the limit's
+            // questions) must not turn the other's entry into a resumption.
+            [] {
+                CADOConn exam;
+                if (!exam.Connect(kExamDb) || !ClearExamTables(exam)) {
+                    std::fprintf(stderr, "exam.mdb not emptied\n");
+                    std::exit(1);
+                }
+            });
         bench::PrintRow(qPrintable(QStringLiteral("%1 questions in the exam").arg(questions)),
                         total, figures);
         if (questions != limitQuestions) {

@@ -133,12 +133,12 @@ int main(int argc, char* argv[]) {
     const Participant who = Examinee(0);
 
     bench::PrintHeader("exam entry query (查询考试), every seal checked", "participant rows");
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         Generate(rows);
         size_t listed = 0;
         int limitListed = 0;
-        const int rounds = rows >= 100000 ? 7 : 15;
+        const int rounds = bench::Rounds(rows >= 100000 ? 7 : 15);
         const bench::Figures figures = bench::MedianAlternating(
             rounds,
             [&] {

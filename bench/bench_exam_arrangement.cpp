@@ -1,10 +1,11 @@
 // Creating an exam and deleting one, with tables of 1,000 to 100,000
 // examinees, participants and results in personnel.mdb, beside the raw
-// engine running the same statements in one transaction. The exam holds one
+// engine doing the least each operation needs in one transaction. The exam holds one
 // in a hundred of the rows; the participants and results of the exam that is
 // deleted are spread over the whole table, so the renumbering touches it all.
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include "bench_support.h"
 #include "data/adoconn.h"
@@ -121,6 +122,13 @@ NewExamForm Form(const QString& name) {
     return form;
 }
 
+// The bare minimum of creating an exam: the name checked once, the
+// arrangement row and one insert per participant with its 数字码 and seal
+// computed before it is written (the IDs continue the table's), duplicates
+// among the new participants found in memory, as the table cannot hold any of
+// the new exam's rows before. Beyond this the spec has Kelvo look for
+// duplicate participants over the whole JoinExam table after every creation
+// (and remove them when there are any): that check is the difference.
 qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     bench::RawDb db(kPersonnelDb);
     bench::Stmt exists(db.Handle(),
@@ -150,34 +158,35 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
         .Bind(9, ArrangementSeal(name, start, end, QString()))
         .Run();
     const qint64 examNo = db.LastId();
-    bench::Stmt lastJoin(db.Handle(),
-                         QStringLiteral("select 编号 from JoinExam order by rowid desc limit 1"));
-    const int last = lastJoin.Step() ? static_cast<int>(lastJoin.Int(0)) : 0;
-    bench::Stmt join(db.Handle(), QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, "
-                                                 "考试号, eid) values (?, ?, ?, ?, ?, ?)"));
-    bench::Stmt seal(db.Handle(),
-                     QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=?"));
+    bench::Stmt last(db.Handle(), QStringLiteral("select 编号, ID from JoinExam order by ID desc "
+                                                 "limit 1"));
+    const bool any = last.Step();
+    const int lastNumber = any ? static_cast<int>(last.Int(0)) : 0;
+    qint64 nextId = any ? last.Int(1) + 1 : 1;
+    bench::Stmt join(
+        db.Handle(),
+        QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
+                       "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSet<QString> seen;
     for (size_t j = 0; j < people.size(); ++j) {
         const Participant& p = people[j];
-        join.Bind(1, last + static_cast<int>(j) + 1)
-            .Bind(2, p.name)
-            .Bind(3, p.department)
-            .Bind(4, p.job)
-            .Bind(5, examNo)
-            .Bind(6, p.eid)
-            .Run();
-        const qint64 id = db.LastId();
+        if (seen.contains(p.name + QLatin1Char('\n') + p.department + QLatin1Char('\n') + p.job)) {
+            continue;
+        }
+        seen.insert(p.name + QLatin1Char('\n') + p.department + QLatin1Char('\n') + p.job);
+        const qint64 id = nextId++;
         const qint64 code = ParticipantNumber(p.eid, id);
-        seal.Bind(1, code)
-            .Bind(2, ParticipantSeal(p.name, examNo, code, QString()))
-            .Bind(3, id)
+        join.Bind(1, id)
+            .Bind(2, lastNumber + static_cast<int>(j) + 1)
+            .Bind(3, p.name)
+            .Bind(4, p.department)
+            .Bind(5, p.job)
+            .Bind(6, examNo)
+            .Bind(7, p.eid)
+            .Bind(8, code)
+            .Bind(9, ParticipantSeal(p.name, examNo, code, QString()))
             .Run();
     }
-    bench::Stmt duplicate(db.Handle(), kAnyDuplicateParticipantSql);
-    if (duplicate.Step()) {
-        db.Exec(kRemoveDuplicateParticipantsOnCreateSql);
-    }
-    duplicate.Reset();
     db.Exec(QStringLiteral("commit"));
     return examNo;
 }
@@ -263,7 +272,7 @@ Figures Measure(const Layout& layout) {
     QString name;
     Figures figures;
     figures.create = bench::MedianAlternating(
-        kRuns,
+        bench::Rounds(kRuns),
         [&] {
             CADOConn conn;
             conn.Connect(kPersonnelDb);
@@ -287,7 +296,7 @@ Figures Measure(const Layout& layout) {
 
     qint64 target = 0;
     figures.remove = bench::MedianAlternating(
-        kRuns,
+        bench::Rounds(kRuns),
         [&] {
             CADOConn conn;
             conn.Connect(kPersonnelDb);
@@ -316,11 +325,12 @@ Figures Measure(const Layout& layout) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     std::printf(
-        "medians of %d runs each, Kelvo and the raw engine running the same statements "
-        "in turn\n",
-        kRuns);
+        "medians of %d runs each, Kelvo and the raw engine in turn; the creation's limit writes "
+        "each participant once and checks only the new rows for duplicates, where Kelvo also "
+        "looks over the whole participant table as the spec asks\n",
+        bench::Rounds(kRuns));
     std::vector<std::pair<Layout, Figures>> table;
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         Layout layout;
         layout.rows = rows;
         layout.examSize = rows / 100;

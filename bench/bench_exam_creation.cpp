@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bench::PrintHeader("creating an exam", "participants");
     std::vector<std::pair<int, std::pair<double, double>>> memory;
-    for (const int count : {300, 3000, 30000}) {
+    for (const int count : bench::Sizes({300, 3000, 30000})) {
         bench::Installation installation;
         const std::vector<Participant> people = Examinees(count);
         // Memory first, before the timed runs have grown the heap: the peak
@@ -128,7 +128,8 @@ int main(int argc, char* argv[]) {
         const double kelvoMb = (StatusKb("VmHWM") - before) / 1024.0;
         memory.push_back({count, {kelvoMb, RowMegabytes(people)}});
         const bench::Figures figures = bench::MedianAlternating(
-            count >= 30000 ? 5 : 9, [&] { KelvoCreate(people); }, [&] { LimitCreate(people); });
+            bench::Rounds(count >= 30000 ? 5 : 9), [&] { KelvoCreate(people); },
+            [&] { LimitCreate(people); });
         bench::PrintRow("time", count, figures);
     }
     std::printf("\n%-44s %12s %12s %12s %7s\n", "peak memory growth while writing", "participants",

@@ -201,7 +201,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QDateTime now(QDate(2030, 5, 1), QTime(10, 30));
     bench::PrintHeader("grading 190 questions and recording the result", "results on file");
-    for (const int results : {1000, 10000, 100000}) {
+    for (const int results : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         const int exams = results / kPerExam;
         GeneratePersonnel(exams, results);
@@ -212,7 +212,7 @@ int main(int argc, char* argv[]) {
         double limitScore = 0;
         ExamTicket next;
         const bench::Figures figures = bench::MedianAlternating(
-            15,
+            bench::Rounds(15),
             [&] {
                 // Submitting opens exam.mdb once, as the screen does.
                 CADOConn exam;

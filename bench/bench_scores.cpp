@@ -123,12 +123,12 @@ int LimitListing() {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bench::PrintHeader("score query (显示全部), every seal checked", "results");
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         Generate(rows);
         size_t listed = 0;
         int limitListed = 0;
-        const int rounds = rows >= 100000 ? 5 : 11;
+        const int rounds = bench::Rounds(rows >= 100000 ? 5 : 11);
         const bench::Figures figures = bench::MedianAlternating(
             rounds,
             [&] {

@@ -5,9 +5,11 @@
 // bare engine reading only the rows an operation must read, and computing
 // only the seals it must compute), and timing by medians of alternating runs.
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QString>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -206,6 +208,45 @@ inline Figures MedianAlternating(int rounds, const std::function<void()>& kelvo,
     return {Median(kelvoTimes), Median(limitTimes)};
 }
 
+// ---- Smoke runs ----
+// With KELVO_BENCH_SMOKE=1 (as CI runs every benchmark) a benchmark runs
+// once at its smallest size: it must still build, run and print its lines,
+// but nothing is timed for real.
+
+inline bool Smoke() {
+    return qEnvironmentVariable("KELVO_BENCH_SMOKE") == QLatin1String("1");
+}
+
+// The sizes to run: all of them, or the smallest alone in a smoke run.
+inline std::vector<int> Sizes(std::vector<int> all) {
+    if (Smoke() && !all.empty()) {
+        all.resize(1);
+    }
+    return all;
+}
+
+// Runs per figure: as asked, or one in a smoke run.
+inline int Rounds(int rounds) {
+    return Smoke() ? 1 : rounds;
+}
+
+// ---- Output ----
+
+// The one line every figure is printed as, for a reader or a script:
+// "<name> <size> kelvo=<ms> limit=<ms> ratio=<r>", the name being the
+// program's and the figure's joined by ':' with blanks as '_'.
+inline void PrintFigureLine(const QString& figure, long long size, double kelvo, double limit) {
+    QString name = QCoreApplication::instance()
+                       ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                       : QStringLiteral("bench");
+    QString slug = figure.simplified();
+    slug.replace(QLatin1Char(' '), QLatin1Char('_'));
+    name += QLatin1Char(':') + slug;
+    std::printf("%s %lld kelvo=%.2f limit=%.2f ratio=%.2f\n", qPrintable(name), size, kelvo, limit,
+                limit > 0 ? kelvo / limit : 0.0);
+    std::fflush(stdout);
+}
+
 inline void PrintHeader(const char* title, const char* sizeColumn = "size") {
     std::printf("\n%s\n", title);
     std::printf("%-44s %12s %12s %12s %7s\n", sizeColumn, "", "Kelvo", "limit", "ratio");
@@ -215,7 +256,7 @@ inline void PrintRow(const char* label, long long size, const Figures& figures,
                      const char* unit = "ms") {
     std::printf("%-44s %12lld %9.2f %s %9.2f %s %6.2fx\n", label, size, figures.kelvo, unit,
                 figures.limit, unit, figures.Ratio());
-    std::fflush(stdout);
+    PrintFigureLine(QString::fromUtf8(label), size, figures.kelvo, figures.limit);
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 
 #include "bank/question_search.h"
 
+class CListModel;
 class CReadEdit;
 class CShowMap;
 class QModelIndex;
@@ -59,6 +60,7 @@ private:
     void ClosePictureView();
 
     std::unique_ptr<Ui::CExamPaper> m_ui;
+    CListModel* m_model;  // owned by the screen
     int m_nPage = 1;
     int m_nPageCount = 0;
     std::unique_ptr<CShowMap> m_pPictureView;

@@ -11,23 +11,35 @@ bool ExamNameExists(CADOConn& personnel, const QString& examName) {
     return rs.GetRecordCount() > 0;
 }
 
+namespace {
+
+// The ID the next participant row will get. The row's 数字码 and seal depend
+// on it, so it is known before the row is written and the row goes in with
+// one statement. Inside the writing transaction no one else can take it.
+qint64 NextParticipantId(CADOConn& personnel) {
+    const CRecordset next = personnel.Query(QStringLiteral(
+        "select max(coalesce((select seq from sqlite_sequence where name='JoinExam'), 0), "
+        "coalesce((select max(ID) from JoinExam), 0)) + 1 as next"));
+    return next.IsOpen() ? next.GetInt(QStringLiteral("next")) : -1;
+}
+
+// Writes one participant row with the given ID, its 数字码 and its seal.
+bool InsertParticipant(CADOConn& personnel, qint64 id, qint64 examNo,
+                       const Participant& participant, int number) {
+    const qint64 code = ParticipantNumber(participant.eid, id);
+    return personnel.Execute(
+        QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, 数字码, "
+                       "备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, number, participant.name, participant.department, participant.job, examNo,
+         participant.eid, code, ParticipantSeal(participant.name, examNo, code, QString())});
+}
+
+}  // namespace
+
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
                          int number) {
-    const qint64 id = personnel.Insert(
-        QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, 考试号, eid) "
-                       "values (?, ?, ?, ?, ?, ?)"),
-        {number, participant.name, participant.department, participant.job, examNo,
-         participant.eid});
-    if (id < 0) {
-        return -1;
-    }
-    const qint64 code = ParticipantNumber(participant.eid, id);
-    if (!personnel.Execute(
-            QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=?"),
-            {code, ParticipantSeal(participant.name, examNo, code, QString()), id})) {
-        return -1;
-    }
-    return id;
+    const qint64 id = NextParticipantId(personnel);
+    return id > 0 && InsertParticipant(personnel, id, examNo, participant, number) ? id : -1;
 }
 
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
@@ -46,11 +58,16 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
     if (examNo < 0) {
         return -1;
     }
-    // The participants continue the numbers of the table as it stood.
+    // The participants continue the numbers and the IDs of the table as it
+    // stood: one statement per participant.
     const int last = NextPositionNumber(personnel, QStringLiteral("JoinExam")) - 1;
+    const qint64 firstId = NextParticipantId(personnel);
+    if (firstId <= 0) {
+        return -1;
+    }
     for (size_t j = 0; j < participants.size(); ++j) {
-        if (AddParticipantRow(personnel, examNo, participants[j], last + static_cast<int>(j) + 1) <
-            0) {
+        if (!InsertParticipant(personnel, firstId + static_cast<qint64>(j), examNo, participants[j],
+                               last + static_cast<int>(j) + 1)) {
             return -1;
         }
     }
@@ -146,17 +163,22 @@ QString ParticipantSealOf(const CRecordset& row) {
 }
 
 RowCheck VerifyParticipantSeals(CADOConn& personnel) {
-    CRecordset rows = personnel.Query(
-        QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam order by ID"));
-    if (!rows.IsOpen()) {
-        return RowCheck::Failed;
+    // Streamed: each row is checked as it is read, none is held.
+    bool tampered = false;
+    const bool ran = personnel.ForEachRow(
+        QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam order by ID"), {},
+        [&tampered](const CRowView& row) {
+            const QString taken = row.IsNull(3) ? QString() : QString::number(row.Int(3));
+            if (ParticipantSeal(row.Text(0), row.Int(1), row.Int(2), taken) != row.Text(4)) {
+                tampered = true;
+                return false;
+            }
+            return true;
+        });
+    if (tampered) {
+        return RowCheck::Tampered;
     }
-    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-        if (ParticipantSealOf(rows) != rows.GetString(QStringLiteral("备注"))) {
-            return RowCheck::Tampered;
-        }
-    }
-    return RowCheck::Intact;
+    return ran ? RowCheck::Intact : RowCheck::Failed;
 }
 
 bool EndExpiredExams(CADOConn& personnel, const QDateTime& now) {

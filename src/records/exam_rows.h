@@ -30,8 +30,9 @@ struct Participant {
 // True when an ExamArrange row has exactly this 考试名称.
 bool ExamNameExists(CADOConn& personnel, const QString& examName);
 
-// Appends one participant row of exam examNo with the given 编号, then sets its
-// 数字码 and participant seal (not taken yet). Returns the row's ID or -1.
+// Appends one participant row of exam examNo with the given 编号, its 数字码
+// and participant seal (not taken yet), in one statement; call it inside a
+// transaction. Returns the row's ID or -1.
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
                          int number);
 

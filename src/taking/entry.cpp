@@ -13,8 +13,7 @@
 namespace {
 
 EntryQueryResult Stop(EntryQueryResult result) {
-    TamperStop(kDatabaseTamperedText, 6);
-    result.stopped = true;
+    result.tampered = true;
     result.exams.clear();
     return result;
 }
@@ -29,11 +28,21 @@ EntryQueryResult Failure() {
 
 EntryQueryResult QueryOpenExams(const QString& name, const QString& department, const QString& job,
                                 const QDateTime& now) {
-    EntryQueryResult result;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
         return Failure();
     }
+    EntryQueryResult result = QueryOpenExams(personnel, name, department, job, now);
+    if (result.tampered) {
+        TamperStop(kDatabaseTamperedText, 6);
+        result.stopped = true;
+    }
+    return result;
+}
+
+EntryQueryResult QueryOpenExams(CADOConn& personnel, const QString& name, const QString& department,
+                                const QString& job, const QDateTime& now) {
+    EntryQueryResult result;
     // Duplicates are rare; the removal runs only when there is one.
     const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
     if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&

@@ -14,7 +14,11 @@ struct OpenExam {
     QString end;
 };
 
+class CADOConn;
+
 struct EntryQueryResult {
+    // True when a seal is broken: the caller stops the program.
+    bool tampered = false;
     // True when a broken seal ended the program (the tamper stop ran).
     bool stopped = false;
     // True when personnel.mdb could not be read or written; the list is empty.
@@ -23,9 +27,14 @@ struct EntryQueryResult {
 };
 
 // The query of the entry screen: removes duplicate participants, verifies every
-// participant and arrangement seal, ends exams whose end has passed, verifies
-// the count code of each exam offered and lists the examinee's open, untaken
-// exams whose start has come. Inputs are assumed non-empty (the screen checks).
+// participant and arrangement seal (reading the participants as a stream),
+// ends exams whose end has passed, verifies the count code of each exam
+// offered and lists the examinee's open, untaken exams whose start has come.
+// Inputs are assumed non-empty (the screen checks). Shows nothing and stops
+// nothing: a broken seal comes back as `tampered`.
+EntryQueryResult QueryOpenExams(CADOConn& personnel, const QString& name, const QString& department,
+                                const QString& job, const QDateTime& now);
+// The same on a connection of its own; a broken seal stops the program here.
 EntryQueryResult QueryOpenExams(const QString& name, const QString& department, const QString& job,
                                 const QDateTime& now);
 

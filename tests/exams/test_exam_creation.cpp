@@ -57,6 +57,7 @@ private slots:
     void participantsContinueTheNumbers();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
+    void participantsWrittenWhole();
     void paperList();
     void fullScoreOfEachKindOfPaper();
 
@@ -240,9 +241,10 @@ void TestExamCreation::failedSaveLeavesNothing_data() {
     QTest::newRow("the last participant")
         << "create trigger refuse before insert on JoinExam when new.姓名='王五' begin select "
            "raise(abort, 'refused'); end";
+    // The seal goes in with the row, in the same statement.
     QTest::newRow("the last participant's seal")
-        << "create trigger refuse before update on JoinExam when new.姓名='王五' begin select "
-           "raise(abort, 'refused'); end";
+        << "create trigger refuse before insert on JoinExam when new.姓名='王五' and new.备注 is "
+           "not null begin select raise(abort, 'refused'); end";
     QTest::newRow("the duplicate removal")
         << "create trigger refuse before delete on JoinExam begin select raise(abort, "
            "'refused'); end";
@@ -267,6 +269,35 @@ void TestExamCreation::failedSaveLeavesNothing() {
     QVERIFY(!result.Saved());
     conn.Disconnect();
     QCOMPARE(DumpAll(), before);
+}
+
+void TestExamCreation::participantsWrittenWhole() {
+    // Each participant row is written whole, its code and seal with it: the
+    // save never goes back to a row it wrote, and the IDs continue the
+    // table's even after its last rows were deleted.
+    AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(0), TimeText(60),
+            People({QStringLiteral("甲"), QStringLiteral("乙")}));
+    QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from JoinExam where 姓名='乙'")));
+    QVERIFY(Exec(kPersonnelDb, QStringLiteral("create trigger refuse before update on JoinExam "
+                                              "begin select raise(abort, 'refused'); end")));
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    const std::vector<Participant> people =
+        People({QStringLiteral("张三"), QStringLiteral("李四")});
+    const SaveExamResult result = SaveNewExam(conn, Form(QStringLiteral("期末考试")), people);
+    QCOMPARE(result.message, QStringLiteral("考试创建成功!"));
+    CRecordset rows = conn.Query(
+        QStringLiteral("select ID, 数字码, 备注 from JoinExam where 考试号=? order by ID"),
+        {result.examNo});
+    QCOMPARE(rows.GetRecordCount(), 2);
+    for (int j = 0; j < 2; ++j, rows.MoveNext()) {
+        const qint64 id = rows.GetInt(QStringLiteral("ID"));
+        QCOMPARE(id, qint64(3 + j));  // 1 and 2 were taken before
+        const qint64 code = kelvo_build::kParticipantAddend + people[j].eid * id;
+        QCOMPARE(rows.GetInt(QStringLiteral("数字码")), code);
+        QCOMPARE(rows.GetString(QStringLiteral("备注")),
+                 Md5OfGbk(people[j].name + QString::number(result.examNo) + QString::number(code)));
+    }
 }
 
 void TestExamCreation::paperList() {

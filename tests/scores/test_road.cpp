@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -89,7 +89,7 @@ void TestScoresRoad::SitTheOpenExam(const QString& name, int minutes) {
         Choose(entry, "departmentComboBox", kDepartment);
         Choose(entry, "jobComboBox", kJob);
         Click(entry, "queryButton");
-        auto* exams = Child<QTableWidget>(entry, "examTable");
+        auto* exams = Child<QTableView>(entry, "examTable");
         const int row = ColumnTexts(exams, 2).indexOf(m_exam);
         QVERIFY(row >= 0);
         SetRowChecked(exams, row, true);
@@ -131,7 +131,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
     steps.push_back([&](QDialog* dialog) {
         QVERIFY(ExpectScreen<CCheckScore>(dialog));
         Click(dialog, "showAllButton");
-        auto* list = Child<QTableWidget>(dialog, "resultTable");
+        auto* list = Child<QTableView>(dialog, "resultTable");
         listed = ColumnTexts(list, kResultNameColumn);
         Click(dialog, "checkAllButton");
         Click(dialog, "exportButton");
