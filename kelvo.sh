@@ -15,6 +15,7 @@ packages=(
     liborcus-dev libixion-dev libboost-dev libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
+    postgresql libpq-dev
 )
 
 install_missing_packages() {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 
@@ -68,6 +69,10 @@ bool ConnectPersonnel(CADOConn& conn) {
 }  // namespace
 
 LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password) {
+    if (CurrentDataSource().seat) {
+        Seam().Notice(kExamSeatRefusalText, kNoticeTitle);
+        return LoginCheck::ExamSeat;
+    }
     if (user.isEmpty() || password.isEmpty()) {
         Seam().Notice(QStringLiteral("用户名或密码不能为空！"), kProgramTitle);
         return LoginCheck::EmptyField;

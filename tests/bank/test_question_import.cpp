@@ -8,6 +8,7 @@
 #include "records/vocabulary.h"
 #include "sheets.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 Q_DECLARE_METATYPE(ImportOutcome::Status)
 
@@ -248,9 +249,11 @@ void TestQuestionImport::databaseFailureWritesNothing() {
     SeedBank(*m_bank);
     const QStringList before = Bank(*m_bank);
     // The engine refuses the fourth row of the import.
-    QVERIFY(m_bank->Execute(QStringLiteral(
-        "create trigger refuse_fourth before insert on question when (select count(*) from "
-        "question) >= 4 begin select raise(abort, 'disk full'); end")));
+    QVERIFY(ExecuteInEngine(
+        *m_bank,
+        QStringLiteral(
+            "create trigger refuse_fourth before insert on question when (select count(*) from "
+            "question) >= 4 begin select raise(abort, 'disk full'); end")));
     const ImportOutcome complete =
         ImportQuestions(*m_bank, Fixture(QStringLiteral("q_complete.xls")));
     QCOMPARE(complete.status, Status::Failed);

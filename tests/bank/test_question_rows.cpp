@@ -82,7 +82,13 @@ qint64 IdOfNumber(int number) {
 }
 
 // The next identity the bank hands out.
+// The identity the next row gets: from the file engine's sequence table, or
+// the server's sequence.
 qint64 NextId() {
+    if (fixtures::Open(kQuestionsDb)->Engine() == SqlEngine::PostgreSql) {
+        return Count(kQuestionsDb, QStringLiteral("select last_value + case when is_called then "
+                                                  "1 else 0 end from question_id_seq"));
+    }
     return Count(kQuestionsDb,
                  QStringLiteral("select seq from sqlite_sequence where name='question'")) +
            1;
