@@ -153,7 +153,9 @@ bool CADOConn::Opened(std::unique_ptr<SqlSession> session, const QString& proble
 bool CADOConn::Connect(const QString& file) {
     const DataSource& source = CurrentDataSource();
     if (source.IsServer() && IsSharedDatabaseName(file)) {
-        return ConnectServer(source.server);
+        const bool connected = ConnectServer(source.server);
+        m_scope = file;
+        return connected;
     }
     Disconnect();
     m_failures = 0;
@@ -161,6 +163,7 @@ bool CADOConn::Connect(const QString& file) {
     m_lastReason.clear();
     m_openError.clear();
     m_file = file;
+    m_scope.clear();
     QString problem;
     int code = 0;
     return Opened(OpenSqlCipherFile(file, false, &problem, &code), problem);
@@ -168,6 +171,7 @@ bool CADOConn::Connect(const QString& file) {
 
 bool CADOConn::ConnectServer(const QString& connection) {
     Disconnect();
+    m_scope.clear();
     m_failures = 0;
     m_lastError.clear();
     m_lastReason.clear();
@@ -184,6 +188,7 @@ bool CADOConn::CreateFile(const QString& file) {
     m_lastReason.clear();
     m_openError.clear();
     m_file = file;
+    m_scope.clear();
     QString problem;
     int code = 0;
     return Opened(OpenSqlCipherFile(file, true, &problem, &code), problem);
@@ -324,6 +329,15 @@ CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
         return;
     }
     m_active = conn.m_session && conn.Execute(conn.m_session->BeginStatement());
+    if (m_active) {
+        for (const QString& lock : conn.m_session->LockStatements(conn.m_scope)) {
+            if (!conn.Execute(lock)) {
+                conn.m_session->Rollback();
+                m_active = false;
+                break;
+            }
+        }
+    }
     if (!m_active && conn.m_session) {
         m_unbegun = true;
         ++conn.m_unbegunTransactions;

@@ -149,6 +149,9 @@ private:
     QString m_lastError;
     QString m_lastReason;
     QString m_file;
+    // The shared database the wrapper stands for on a server
+    // (personnel.mdb or questions.mdb); empty when connected directly.
+    QString m_scope;
     QString m_openError;
 };
 

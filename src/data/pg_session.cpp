@@ -27,6 +27,11 @@ constexpr int kStatementCacheSize = 64;
 constexpr size_t kPoolSize = 4;
 // A connection idle longer than this is checked before it is used again.
 constexpr qint64 kTrustIdleMs = 2000;
+// The first key of the transaction locks (any number no other program of
+// the database uses), and how long a transaction waits for a lock before it
+// gives up, as a file's writer gives up on a busy file.
+constexpr int kLockClass = 0x4B656C;
+const char* const kLockWait = "-c lock_timeout=30s";
 
 struct PgResultFree {
     void operator()(PGresult* result) const { PQclear(result); }
@@ -206,6 +211,21 @@ public:
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
     QString BeginStatement() const override { return QStringLiteral("begin"); }
+    // Many PCs write the same rows (the next 编号, an exam's count, a
+    // participant's taken mark) after reading them; the file engine's writers
+    // take the file's lock first, and so do a server's, one lock per shared
+    // database. A wrapper connected directly takes both, always in the same
+    // order.
+    QStringList LockStatements(const QString& scope) const override {
+        const QString lock = QStringLiteral("select pg_advisory_xact_lock(%1, %2)");
+        if (scope == QLatin1String("personnel.mdb")) {
+            return {lock.arg(kLockClass).arg(1)};
+        }
+        if (scope == QLatin1String("questions.mdb")) {
+            return {lock.arg(kLockClass).arg(2)};
+        }
+        return {lock.arg(kLockClass).arg(1), lock.arg(kLockClass).arg(2)};
+    }
     void Rollback() override { Result(PQexec(m_conn.get(), "rollback")); }
 
     QString RowIdentity(const QString& table) const override {
@@ -548,9 +568,9 @@ std::unique_ptr<SqlSession> OpenPostgres(const QString& connection, QString* pro
     // The connection text may set anything but the encoding; a server that
     // does not answer is given up after a while instead of never.
     const QByteArray text = connection.toUtf8();
-    const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
-                              nullptr};
-    const char* values[] = {"10", "kelvo", text.constData(), "UTF8", nullptr};
+    const char* keywords[] = {"connect_timeout", "application_name", "options",
+                              "dbname",          "client_encoding",  nullptr};
+    const char* values[] = {"10", "kelvo", kLockWait, text.constData(), "UTF8", nullptr};
     Connection conn(PQconnectdbParams(keywords, values, 1));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
         const QString engine =

@@ -35,6 +35,14 @@ public:
     virtual bool InTransaction() const = 0;
     // The statement that begins an operation's transaction.
     virtual QString BeginStatement() const = 0;
+    // Run right after the begin: what makes the operation wait for the
+    // other writers of `scope` (the database name the wrapper stands for;
+    // empty for all of them), as a file's writers wait for its lock. None
+    // where the begin itself waits.
+    virtual QStringList LockStatements(const QString& scope) const {
+        Q_UNUSED(scope);
+        return {};
+    }
     // Ends a transaction without keeping anything; never fails visibly.
     virtual void Rollback() = 0;
 

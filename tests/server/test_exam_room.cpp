@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/admin_passwords.h"
 #include "data/adoconn.h"
@@ -18,6 +22,7 @@
 #include "fixtures.h"
 #include "installation.h"
 #include "records/exam_questions.h"
+#include "records/result_rows.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
 #include "taking/grading.h"
@@ -80,6 +85,7 @@ private slots:
     void aBrokenSealStopsTheCopy();
     void seatsWriteOnlyWhatAnExamineeWrites();
     void aSeatSitsTheExamAndOffersNothingElse();
+    void seatsRecordingAtOnceKeepNumbersAndCount();
 };
 
 void TestExamRoom::initTestCase() {
@@ -321,6 +327,94 @@ void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {
     QVERIFY(QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"),
                            now)
                 .exams.empty());
+}
+
+// Seats hand in at the same minute: each result reads the last 编号, the
+// participant's taken mark and the exam's count before it writes them.
+void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    const QString examName = QStringLiteral("同时交卷");
+    std::vector<Participant> participants;
+    for (int i = 1; i <= 24; ++i) {
+        const QString name = QStringLiteral("考生%1").arg(i, 2, 10, QLatin1Char('0'));
+        participants.push_back(
+            {name, QStringLiteral("车间"), QStringLiteral("工人"),
+             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
+    }
+    const qint64 examNo =
+        fixtures::AddExam(examName, QStringLiteral("安全试卷"), fixtures::TimeText(-10),
+                          fixtures::TimeText(60), participants);
+    const CRecordset rows = fixtures::Read(
+        kPersonnelDb, QStringLiteral("select ID, 姓名 from JoinExam where 考试号=? order by ID"),
+        {examNo});
+    QCOMPARE(rows.GetRecordCount(), 24);
+    std::vector<ResultRecord> records;
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        ResultRecord record;
+        record.participantId = rows.At(r, 0).toLongLong();
+        record.examineeName = rows.At(r, 1).toString();
+        record.department = QStringLiteral("车间");
+        record.job = QStringLiteral("工人");
+        record.examNo = examNo;
+        record.paperName = QStringLiteral("安全试卷");
+        record.paperTime = fixtures::TimeText(-20);
+        record.examName = examName;
+        record.score = r;
+        record.passed = r >= 6;
+        record.examTime = fixtures::TimeText(0);
+        record.timeUsed = QStringLiteral("5");
+        records.push_back(record);
+    }
+
+    // Four seats, each handing in every participant's result in its own
+    // order: each participant is recorded once, by whichever comes first.
+    constexpr int kSeats = 4;
+    std::atomic<int> recorded{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> seats;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        seats.emplace_back([&, seat] {
+            std::vector<ResultRecord> mine = records;
+            std::rotate(mine.begin(), mine.begin() + seat * 6, mine.end());
+            CADOConn personnel;
+            if (!personnel.Connect(kPersonnelDb)) {
+                ++failed;
+                return;
+            }
+            for (const ResultRecord& record : mine) {
+                switch (RecordResult(personnel, record)) {
+                    case RecordOutcome::Recorded:
+                        ++recorded;
+                        break;
+                    case RecordOutcome::AlreadyTaken:
+                        ++refused;
+                        break;
+                    case RecordOutcome::Failed:
+                        ++failed;
+                        break;
+                }
+            }
+        });
+    }
+    for (std::thread& seat : seats) {
+        seat.join();
+    }
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(recorded.load(), 24);
+    QCOMPARE(refused.load(), 24 * (kSeats - 1));
+    QCOMPARE(fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), 24);
+    QCOMPARE(fixtures::Count(kPersonnelDb,
+                             QStringLiteral("select count(distinct 编号) from ExamScore where "
+                                            "编号 between 1 and 24")),
+             24);
+    QCOMPARE(
+        fixtures::Read(kPersonnelDb,
+                       QStringLiteral("select 保存码 from ExamArrange where 考试号=?"), {examNo})
+            .At(0, 0)
+            .toString(),
+        CountCode(examName, 24));
 }
 
 QTEST_MAIN(TestExamRoom)
