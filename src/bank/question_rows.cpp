@@ -136,5 +136,7 @@ DeleteResult DeleteQuestion(CADOConn& questions, qint64 id) {
 bool DeleteAllQuestions(CADOConn& questions) {
     CTransaction transaction(questions);
     questions.Execute(QStringLiteral("delete from question"));
+    // Pictures kept on a server go with their questions.
+    DropAllSharedPictures(questions);
     return transaction.Commit();
 }

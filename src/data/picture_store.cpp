@@ -23,6 +23,13 @@ bool DropSharedPicture(CADOConn& questions, qint64 number) {
     return questions.Execute(QStringLiteral("delete from kelvo_picture where 图片=?"), {number});
 }
 
+bool DropAllSharedPictures(CADOConn& questions) {
+    if (questions.Engine() != SqlEngine::PostgreSql) {
+        return true;
+    }
+    return questions.Execute(QStringLiteral("delete from kelvo_picture"));
+}
+
 QString LocalPicture(const QString& path, qint64 number) {
     if (!CurrentDataSource().IsServer() || QFileInfo::exists(path)) {
         return path;

@@ -17,6 +17,9 @@ class CADOConn;
 bool StoreSharedPicture(CADOConn& questions, qint64 number, const QByteArray& bytes);
 // Removes a picture from the server; true at once when `questions` is a file.
 bool DropSharedPicture(CADOConn& questions, qint64 number);
+// Removes every picture from the server (the bank was emptied), inside the
+// caller's transaction; true at once when `questions` is a file.
+bool DropAllSharedPictures(CADOConn& questions);
 // `path` (the picture file of `number` in the folder) once the file is there:
 // with a server in use a missing file is fetched into the folder first. The
 // path as given when the picture cannot be had (the caller says it is

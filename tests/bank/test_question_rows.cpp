@@ -415,6 +415,12 @@ void TestQuestionRows::wholeBankGoesBeforeItsPictures() {
         QVERIFY(!DeleteAllQuestions(conn));
     }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 2);
+    // A server keeps the pictures as rows, which go with the questions only.
+    const bool server = fixtures::Open(kQuestionsDb)->Engine() == SqlEngine::PostgreSql;
+    const QString sharedPictures = QStringLiteral("select count(*) from kelvo_picture");
+    if (server) {
+        QCOMPARE(Count(kQuestionsDb, sharedPictures), 2);
+    }
     QVERIFY(Exec(kQuestionsDb, QStringLiteral("drop trigger refuse_delete")));
     {
         CADOConn conn;
@@ -422,6 +428,9 @@ void TestQuestionRows::wholeBankGoesBeforeItsPictures() {
         QVERIFY(DeleteAllQuestions(conn));
     }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 0);
+    if (server) {
+        QCOMPARE(Count(kQuestionsDb, sharedPictures), 0);
+    }
 
     QList<int> progress;
     QCOMPARE(RemoveFiles(BankPictureFiles(), [&](int done) { progress << done; }), 2);

@@ -15,6 +15,7 @@
 #include "data/adoconn.h"
 #include "data/data_source.h"
 #include "data/open_data.h"
+#include "data/pg_session.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
@@ -86,6 +87,7 @@ private slots:
     void seatsWriteOnlyWhatAnExamineeWrites();
     void aSeatSitsTheExamAndOffersNothingElse();
     void seatsRecordingAtOnceKeepNumbersAndCount();
+    void setupUpgradesAnOlderServerAndRefusesANewer();
 };
 
 void TestExamRoom::initTestCase() {
@@ -415,6 +417,44 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
             .At(0, 0)
             .toString(),
         CountCode(examName, 24));
+}
+
+void TestExamRoom::setupUpgradesAnOlderServerAndRefusesANewer() {
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    {
+        CADOConn conn;
+        QVERIFY(conn.ConnectServer(database.Connection()));
+        QString error;
+        QVERIFY2(CreateSchema(conn, DatabaseFile::Personnel, 1, &error), qPrintable(error));
+    }
+    const QString version = QStringLiteral("select max(版本) from kelvo_version");
+    QCOMPARE(CountOn(database.Connection(), version), 1);
+    const Run upgraded =
+        Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")});
+    QVERIFY2(upgraded.exitCode == 0, qPrintable(upgraded.err));
+    QCOMPARE(CountOn(database.Connection(), version), kSchemaVersion);
+    // Once more changes nothing.
+    QCOMPARE(Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")})
+                 .exitCode,
+             0);
+
+    // A database of a newer Kelvo is named and left as it is.
+    {
+        CADOConn conn;
+        QVERIFY(conn.ConnectServer(database.Connection()));
+        QVERIFY(
+            conn.Execute(QStringLiteral("update kelvo_version set 版本=?"), {kSchemaVersion + 1}));
+    }
+    const Run newer =
+        Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")});
+    QCOMPARE(newer.exitCode, 1);
+    QVERIFY2(newer.err.contains(QStringLiteral("更新版本")) &&
+                 newer.err.contains(ServerName(database.Connection())),
+             qPrintable(newer.err));
+    QCOMPARE(CountOn(database.Connection(), version), kSchemaVersion + 1);
+    // An upgrade belongs to a server.
+    QCOMPARE(Setup({QStringLiteral("--upgrade")}).exitCode, 2);
 }
 
 QTEST_MAIN(TestExamRoom)

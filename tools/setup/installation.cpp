@@ -668,3 +668,26 @@ QStringList JoinServerInstallation(const ServerTarget& target, QString* error) {
     conn.Disconnect();
     return MakeServerFolder(target, {}, error);
 }
+
+QString UpgradeServerInstallation(const QString& connection, QString* error) {
+    const QString problem = ConnectionTextProblem(connection);
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return {};
+    }
+    CADOConn conn;
+    if (!conn.ConnectServer(connection)) {
+        *error = conn.FailureText();
+        return {};
+    }
+    const QString unusable = UpgradeDatabase(conn);
+    if (!unusable.isEmpty()) {
+        *error = unusable;
+        return {};
+    }
+    if (!conn.Execute(ServerRolesStatement())) {
+        *error = conn.FailureText();
+        return {};
+    }
+    return ServerName(connection);
+}

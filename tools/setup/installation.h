@@ -56,6 +56,13 @@ QStringList CopyInstallationToServer(const QString& from, const ServerTarget& ta
 // Makes a working folder for another PC of an existing server installation.
 QStringList JoinServerInstallation(const ServerTarget& target, QString* error);
 
+// Brings the tables of an existing server installation up to this program's
+// schema by the same steps as the files, in one transaction, and renews the
+// roles' grants (new tables included). Refuses a database of a newer Kelvo
+// and one without Kelvo's tables. Returns the server's name; on failure an
+// empty text and the reason in *error.
+QString UpgradeServerInstallation(const QString& connection, QString* error);
+
 // The statement of kelvo-roles.sql: the roles kelvo_admin and kelvo_seat and
 // their grants on the tables of the database it runs in.
 QString ServerRolesStatement();

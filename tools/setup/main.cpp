@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/schema.h"
 #include "demo.h"
 #include "installation.h"
 
@@ -20,6 +21,7 @@ void PrintHelp() {
         "Usage: kelvo-setup DIR [--demo]\n"
         "       kelvo-setup [DIR] --server CONNECTION [--demo | --from OLD]\n"
         "       kelvo-setup DIR --server CONNECTION --join [--seat]\n"
+        "       kelvo-setup --server CONNECTION --upgrade\n"
         "       kelvo-setup --roles-script\n"
         "\n"
         "Creates a new Kelvo installation in DIR (made if needed):\n"
@@ -44,6 +46,9 @@ void PrintHelp() {
         "  --join                        makes DIR a working folder for another PC of an\n"
         "                                existing server installation; --seat makes it an\n"
         "                                exam seat (only 我要考试)\n"
+        "  --upgrade                     brings the tables of an existing server\n"
+        "                                installation up to this version of Kelvo\n"
+        "                                (one transaction) and renews the grants\n"
         "  --roles-script                prints kelvo-roles.sql (roles kelvo_admin and\n"
         "                                kelvo_seat and their grants)\n"
         "\n"
@@ -95,6 +100,7 @@ int main(int argc, char* argv[]) {
         std::printf("%s;\n", qPrintable(ServerRolesStatement()));
         return 0;
     }
+    const bool upgrade = args.removeAll(QStringLiteral("--upgrade")) > 0;
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     const bool join = args.removeAll(QStringLiteral("--join")) > 0;
     const bool seat = args.removeAll(QStringLiteral("--seat")) > 0;
@@ -106,6 +112,22 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const bool onServer = !server.isEmpty();
+    if (upgrade) {
+        // The upgrade touches the server only.
+        if (!onServer || !args.isEmpty() || demo || join || seat || !from.isEmpty()) {
+            PrintHelp();
+            return 2;
+        }
+        QString error;
+        const QString name = UpgradeServerInstallation(server, &error);
+        if (name.isEmpty()) {
+            std::fprintf(stderr, "kelvo-setup: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("the database on %s is at schema version %d\n", qPrintable(name),
+                    kSchemaVersion);
+        return 0;
+    }
     // A folder is needed but with --server; --from, --join and --seat belong
     // to a server; a copy brings its own content.
     if (args.size() > 1 || (args.isEmpty() && !onServer) ||
