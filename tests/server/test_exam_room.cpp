@@ -168,6 +168,16 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
         QVERIFY(!GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed);
         QDir::setCurrent(previous);
     }
+    // The last question is gone; its identity was handed out all the same.
+    qint64 deletedQuestion = 0;
+    {
+        CADOConn questions;
+        QVERIFY(questions.Connect(QDir(old).filePath(kQuestionsDb)));
+        deletedQuestion =
+            questions.Query(QStringLiteral("select max(ID) from question")).At(0, 0).toLongLong();
+        QVERIFY(questions.Execute(QStringLiteral("delete from question where ID=?"),
+                                  {deletedQuestion}));
+    }
     TestServerDatabase database;
     QVERIFY(database.IsValid());
     const QString folder = dir.filePath(QStringLiteral("room"));
@@ -211,6 +221,9 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
     const qint64 last =
         server.Query(QStringLiteral("select max(ID) from JoinExam")).At(0, 0).toLongLong();
     QCOMPARE(server.Insert(QStringLiteral("insert into JoinExam (编号) values (0)")), last + 1);
+    // No identity is handed out twice.
+    QCOMPARE(server.Insert(QStringLiteral("insert into question (编号) values (0)")),
+             deletedQuestion + 1);
 }
 
 void TestExamRoom::aBrokenSealStopsTheCopy() {

@@ -449,10 +449,17 @@ qint64 CopyTable(CADOConn& file, CADOConn& server, const QString& table, QString
             QStringLiteral("%1: %2").arg(table, read ? server.FailureText() : file.FailureText());
         return -1;
     }
-    // New rows continue after the copied identities.
+    // New rows continue after the copied identities, and after those the
+    // file handed out to rows deleted since: an identity is never given
+    // twice (picture numbers and codes are made from them).
+    const CRecordset handedOut =
+        file.Query(QStringLiteral("select seq from sqlite_sequence where name=?"), {table});
+    const qint64 lastHandedOut =
+        handedOut.GetRecordCount() == 1 ? handedOut.GetInt(QStringLiteral("seq")) : 0;
     if (!server.Execute(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), "
-                                       "coalesce(max(%2), 0) + 1, false) from %1")
-                            .arg(table.toLower(), identity.toLower()))) {
+                                       "greatest(coalesce(max(%2), 0), ?) + 1, false) from %1")
+                            .arg(table.toLower(), identity.toLower()),
+                        {lastHandedOut})) {
         *error = QStringLiteral("%1: %2").arg(table, server.FailureText());
         return -1;
     }
