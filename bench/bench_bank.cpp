@@ -75,8 +75,8 @@ int KelvoSearch(const SearchInput& input, int page) {
 // The limit: open, count the condition, read 50 rows of it.
 int RawSearch(const SearchQuery& query) {
     bench::RawDb db(kQuestionsDb);
-    bench::Stmt count(db.Handle(), query.CountSql());
-    bench::Stmt page(db.Handle(), query.SelectSql() + QStringLiteral(" limit 50"));
+    bench::Stmt count(db, query.CountSql());
+    bench::Stmt page(db, query.SelectSql() + QStringLiteral(" limit 50"));
     for (int i = 0; i < query.params.size(); ++i) {
         count.Bind(i + 1, query.params[i]);
         page.Bind(i + 1, query.params[i]);

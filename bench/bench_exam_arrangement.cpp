@@ -44,13 +44,13 @@ QString ExamName(int e) {
 void Generate(const Layout& layout) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin"));
-    bench::Stmt person(db.Handle(), QStringLiteral("insert into examinee (编号, 姓名, 部门, 职务) "
-                                                   "values (?, ?, ?, ?)"));
+    bench::Stmt person(db, QStringLiteral("insert into examinee (编号, 姓名, 部门, 职务) "
+                                          "values (?, ?, ?, ?)"));
     for (int i = 0; i < layout.rows; ++i) {
         person.Bind(1, i + 1).Bind(2, PersonName(i)).Bind(3, kDepartment).Bind(4, kJob).Run();
     }
     const int exams = layout.targets + layout.background;
-    bench::Stmt exam(db.Handle(),
+    bench::Stmt exam(db,
                      QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, 开始时间, "
                                     "结束时间, 考试时限, 合格分数, 保存码, 备注) values (?, ?, ?, "
                                     "?, ?, '30', '18', ?, ?)"));
@@ -70,15 +70,14 @@ void Generate(const Layout& layout) {
         const int slot = i % stride;
         return slot < layout.targets ? slot : layout.targets + i % layout.background;
     };
-    bench::Stmt join(db.Handle(),
+    bench::Stmt join(db,
                      QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, 考试号, eid, "
                                     "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-    bench::Stmt score(db.Handle(),
-                      QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, "
-                                     "考试名称, 试卷名, 组卷时间, 考试时间, 考试用时, 判断码, "
-                                     "数字码, \"32位码\", eid) values (?, ?, ?, ?, ?, ?, ?, "
-                                     "'2030/03/01 09:00:00', '2030/04/02  10:00:00', "
-                                     "'00h20m00s', ?, ?, ?, ?)"));
+    bench::Stmt score(db, QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, "
+                                         "考试名称, 试卷名, 组卷时间, 考试时间, 考试用时, 判断码, "
+                                         "数字码, \"32位码\", eid) values (?, ?, ?, ?, ?, ?, ?, "
+                                         "'2030/03/01 09:00:00', '2030/04/02  10:00:00', "
+                                         "'00h20m00s', ?, ?, ?, ?)"));
     for (int i = 0; i < layout.rows; ++i) {
         const int e = owner(i);
         join.Bind(1, i + 1)
@@ -131,7 +130,7 @@ NewExamForm Form(const QString& name) {
 // (and remove them when there are any): that check is the difference.
 qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     bench::RawDb db(kPersonnelDb);
-    bench::Stmt exists(db.Handle(),
+    bench::Stmt exists(db,
                        QStringLiteral("select 考试号 from ExamArrange where 考试名称=? limit 1"));
     if (exists.Bind(1, name).Step()) {
         return -1;
@@ -139,11 +138,11 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     exists.Reset();
     db.Exec(QStringLiteral("begin immediate"));
     bench::Stmt lastExam(
-        db.Handle(), QStringLiteral("select 编号 from ExamArrange order by rowid desc limit 1"));
+        db, QStringLiteral("select 编号 from ExamArrange order by rowid desc limit 1"));
     const int number = lastExam.Step() ? static_cast<int>(lastExam.Int(0)) + 1 : 1;
     const QString start = QStringLiteral("2030/05/01 09:00");
     const QString end = QStringLiteral("2030/05/02 17:00");
-    bench::Stmt exam(db.Handle(),
+    bench::Stmt exam(db,
                      QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, 开始时间, "
                                     "结束时间, 考试时限, 合格分数, 保存码, 备注) values (?, ?, ?, "
                                     "?, ?, ?, ?, ?, ?)"));
@@ -158,15 +157,14 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
         .Bind(9, ArrangementSeal(name, start, end, QString()))
         .Run();
     const qint64 examNo = db.LastId();
-    bench::Stmt last(db.Handle(), QStringLiteral("select 编号, ID from JoinExam order by ID desc "
-                                                 "limit 1"));
+    bench::Stmt last(db, QStringLiteral("select 编号, ID from JoinExam order by ID desc "
+                                        "limit 1"));
     const bool any = last.Step();
     const int lastNumber = any ? static_cast<int>(last.Int(0)) : 0;
     qint64 nextId = any ? last.Int(1) + 1 : 1;
     bench::Stmt join(
-        db.Handle(),
-        QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
-                       "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db, QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
+                           "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSet<QString> seen;
     for (size_t j = 0; j < people.size(); ++j) {
         const Participant& p = people[j];
@@ -194,7 +192,7 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
 void DropExam(const QString& name) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin"));
-    bench::Stmt no(db.Handle(), QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"));
+    bench::Stmt no(db, QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"));
     if (no.Bind(1, name).Step()) {
         db.Exec(QStringLiteral("delete from JoinExam where 考试号=%1").arg(no.Int(0)));
         db.Exec(QStringLiteral("delete from ExamArrange where 考试号=%1").arg(no.Int(0)));
@@ -212,18 +210,17 @@ void RawDeleteFrom(bench::RawDb& db, const QString& table, const QString& condit
     db.Exec(QStringLiteral("create temp table kelvo_gone (pos integer primary key, n integer)"));
     db.Exec(QStringLiteral("create index temp.kelvo_gone_n on kelvo_gone (n)"));
     bench::Stmt count(
-        db.Handle(), QStringLiteral("select count(*) as n from %1 where %2").arg(table, condition));
+        db, QStringLiteral("select count(*) as n from %1 where %2").arg(table, condition));
     count.Bind(1, value).Step();
     count.Reset();
-    bench::Stmt gone(db.Handle(), QStringLiteral("insert into temp.kelvo_gone (n) select 编号 from "
-                                                 "%1 where (%2) and 编号 is not null order by 编号")
-                                      .arg(table, condition));
+    bench::Stmt gone(db, QStringLiteral("insert into temp.kelvo_gone (n) select 编号 from "
+                                        "%1 where (%2) and 编号 is not null order by 编号")
+                             .arg(table, condition));
     gone.Bind(1, value).Run();
     db.Exec(
         QStringLiteral("delete from temp.kelvo_gone where pos<(select max(pos) from "
                        "temp.kelvo_gone g where g.n=kelvo_gone.n)"));
-    bench::Stmt remove(db.Handle(),
-                       QStringLiteral("delete from %1 where %2").arg(table, condition));
+    bench::Stmt remove(db, QStringLiteral("delete from %1 where %2").arg(table, condition));
     remove.Bind(1, value).Run();
     db.Exec(QStringLiteral("update %1 set 编号=编号-(select pos from temp.kelvo_gone where "
                            "n<%1.编号 order by n desc limit 1) where 编号>(select "
@@ -235,8 +232,7 @@ void RawDeleteFrom(bench::RawDb& db, const QString& table, const QString& condit
 void RawDelete(qint64 examNo) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt exam(db.Handle(),
-                     QStringLiteral("select 编号, 考试名称 from ExamArrange where 考试号=?"));
+    bench::Stmt exam(db, QStringLiteral("select 编号, 考试名称 from ExamArrange where 考试号=?"));
     exam.Bind(1, examNo).Step();
     const QString name = exam.Text(1);
     exam.Reset();
@@ -248,7 +244,7 @@ void RawDelete(qint64 examNo) {
 
 qint64 CountOf(const QString& sql) {
     bench::RawDb db(kPersonnelDb);
-    bench::Stmt rs(db.Handle(), sql);
+    bench::Stmt rs(db, sql);
     rs.Step();
     return rs.Int(0);
 }

@@ -132,7 +132,7 @@ void RawInsert(const std::vector<QStringList>& rows) {
     bench::RawDb db(kQuestionsDb);
     db.Exec(QStringLiteral("begin immediate"));
     {
-        bench::Stmt insert(db.Handle(),
+        bench::Stmt insert(db,
                            QStringLiteral("insert into question (科目,题型,题干,答案,A,B,C,D,难度,"
                                           "对象) values (?,?,?,?,?,?,?,?,?,?)"));
         for (const QStringList& row : rows) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/adoconn.h"
+#include "data/picture_store.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -76,7 +77,8 @@ bool RemovePictureIfUnused(CADOConn& questions, const QVariant& number) {
     }
     const CRecordset rs = questions.Query(
         QStringLiteral("select ID from question where 图片=? limit 1"), {number.toLongLong()});
-    if (!rs.IsOpen() || rs.GetRecordCount() > 0) {
+    if (!rs.IsOpen() || rs.GetRecordCount() > 0 ||
+        !DropSharedPicture(questions, number.toLongLong())) {
         return false;
     }
     return QFile::remove(PicturePath(QString::number(number.toLongLong())));

@@ -18,7 +18,9 @@ inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
 inline const QString kQuestionsDb = QStringLiteral("questions.mdb");
 inline const QString kExamDb = QStringLiteral("exam.mdb");
 
-enum class DatabaseFile { Personnel, Questions, Exam };
+// The three files; on a server, Shared names what only a server's database
+// holds beside the tables of personnel.mdb and questions.mdb.
+enum class DatabaseFile { Personnel, Questions, Exam, Shared };
 
 QString DatabaseFileName(DatabaseFile file);
 
@@ -48,9 +50,6 @@ bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error
 // exists already or cannot be written.
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error,
                         int version = kSchemaVersion);
-// Opens each database file of the folder in turn and upgrades it (see
-// UpgradeDatabase); the first reason a file cannot be used, or empty.
-QString CheckDatabaseFiles(const QString& folder);
 
 // ---- Position numbers (编号 kept 1..N in table order) ----
 

@@ -15,6 +15,9 @@ inline const QString kSettingsPath = QStringLiteral(".//kelvoconf.ini");
 class ProfileFile {
 public:
     explicit ProfileFile(QString path = kSettingsPath);
+    // The settings of a text (kept elsewhere than in a file); Save writes
+    // nothing then, Text gives what would be written.
+    static ProfileFile FromText(const QString& text);
 
     QString GetString(const QString& section, const QString& key,
                       const QString& defaultValue = QString()) const;
@@ -29,8 +32,11 @@ public:
     // Writes the file in GBK; when it cannot be written, says so (the file
     // and why) and returns false.
     bool Save() const;
+    // The settings as the file holds them.
+    QString Text() const;
 
 private:
+    void Parse(const QString& text);
     struct Line {
         QString key;   // empty for a comment or blank line
         QString text;  // the value, or the raw comment line
@@ -50,6 +56,17 @@ private:
 // The text of a settings file's bytes: UTF-8 when they are valid UTF-8 (or
 // start with its byte-order mark), GBK otherwise. Saving writes GBK.
 QString SettingsText(const QByteArray& bytes);
+
+// The organisation and the objects are shared by every PC: with a server in
+// use they are kept on the server (the settings file's text in its table
+// kelvo_setting), and `path` names the working folder's settings file only
+// for the local choice of the server (section [server]: connection, seat)
+// and the PC's own settings. A path other than the working folder's file is
+// always that file.
+bool SettingsOnServer(const QString& path);
+// The shared settings, from the server or the file as SettingsOnServer says.
+// A server that cannot be read says why once and reads as empty.
+ProfileFile ReadSharedSettings(const QString& path = kSettingsPath);
 
 // A count beyond what the file holds is read only as far as the file goes,
 // and the inconsistency is said once per run.

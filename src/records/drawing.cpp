@@ -49,7 +49,9 @@ QString MatchCondition(const QString& subject, DrawPurpose purpose) {
         where += QStringLiteral(" and 科目=?");
     }
     if (purpose == DrawPurpose::Print) {
-        where += QStringLiteral(" and (图片 is null or 图片='')");
+        // The text of the number, so that every engine can compare it with
+        // an empty text a file may hold.
+        where += QStringLiteral(" and (图片 is null or cast(图片 as text)='')");
     }
     return where;
 }

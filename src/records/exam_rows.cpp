@@ -121,20 +121,22 @@ int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vec
         return -1;
     }
     // The chosen rows go into a scratch table, so that one statement deletes
-    // them whatever their number.
-    personnel.Execute(QStringLiteral("drop table if exists temp.kelvo_chosen"));
-    if (!personnel.Execute(QStringLiteral(
-            "create temp table kelvo_chosen (pos integer primary key, id integer)"))) {
+    // them whatever their number. Named without a schema, the temporary
+    // table is found first by every engine.
+    personnel.Execute(QStringLiteral("drop table if exists kelvo_chosen"));
+    if (!personnel.Execute(
+            QStringLiteral("create temp table kelvo_chosen (pos integer, id integer)"))) {
         return -1;
     }
+    int pos = 0;
     for (const qint64 id : rowIds) {
-        if (!personnel.Execute(QStringLiteral("insert into temp.kelvo_chosen (id) values (?)"),
-                               {id})) {
+        if (!personnel.Execute(QStringLiteral("insert into kelvo_chosen (pos, id) values (?, ?)"),
+                               {++pos, id})) {
             return -1;
         }
     }
     const CRecordset taken = personnel.Query(
-        QStringLiteral("select j.姓名 from temp.kelvo_chosen c join JoinExam j on j.ID=c.id "
+        QStringLiteral("select j.姓名 from kelvo_chosen c join JoinExam j on j.ID=c.id "
                        "where j.考试号=? and j.辅助码 is not null order by c.pos"),
         {examNo});
     if (!taken.IsOpen()) {
@@ -145,9 +147,9 @@ int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vec
     }
     const int removed = DeleteAndRenumber(
         personnel, QStringLiteral("JoinExam"),
-        QStringLiteral("考试号=? and 辅助码 is null and ID in (select id from temp.kelvo_chosen)"),
+        QStringLiteral("考试号=? and 辅助码 is null and ID in (select id from kelvo_chosen)"),
         {examNo});
-    if (removed < 0 || !personnel.Execute(QStringLiteral("drop table temp.kelvo_chosen")) ||
+    if (removed < 0 || !personnel.Execute(QStringLiteral("drop table kelvo_chosen")) ||
         !transaction.Commit()) {
         return -1;
     }

@@ -12,6 +12,7 @@
 #include "data/adoconn.h"
 #include "data/clock.h"
 #include "data/message_seam.h"
+#include "data/picture_store.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "look/connect_or_say.h"
@@ -295,7 +296,8 @@ void CKelvoDlg::ShowPicture(const QVariant& picture) {
     if (name.isEmpty()) {
         return;
     }
-    const QString path = PicturePath(name);
+    // With a server in use the picture is fetched into the folder first.
+    const QString path = LocalPicture(PicturePath(name), name.toLongLong());
     if (!QFileInfo::exists(path)) {
         ShowTimedMessage(QStringLiteral("找不到图片文件"), kNoticeTitle, 5);
         return;

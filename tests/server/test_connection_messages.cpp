@@ -8,6 +8,7 @@
 
 #include "app/admin_passwords.h"
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "look/connect_or_say.h"
@@ -25,8 +26,20 @@ private slots:
 void TestConnectionMessages::callersSayWhatTheWrapperFound() {
     TempInstallation inst;
     QVERIFY(inst.IsValid());
-    QVERIFY(QFile::remove(inst.FilePath(kPersonnelDb)));
-    const QString missing = QFileInfo(inst.FilePath(kPersonnelDb)).absoluteFilePath();
+    // personnel.mdb cannot be opened: its file is gone, or its server is.
+    QString missing;
+    QString reason;
+    if (CurrentDataSource().IsServer()) {
+        DataSource gone = CurrentDataSource();
+        gone.server = QStringLiteral("host=/nonexistent/kelvo port=5999 dbname=kelvo");
+        UseDataSource(gone);
+        missing = QStringLiteral("/nonexistent/kelvo:5999/kelvo");
+        reason = QStringLiteral("无法连接到服务器");
+    } else {
+        QVERIFY(QFile::remove(inst.FilePath(kPersonnelDb)));
+        missing = QFileInfo(inst.FilePath(kPersonnelDb)).absoluteFilePath();
+        reason = QStringLiteral("文件不存在");
+    }
     {
         ScopedScriptedSeam seam;
         CADOConn conn;
@@ -34,8 +47,7 @@ void TestConnectionMessages::callersSayWhatTheWrapperFound() {
         QCOMPARE(seam->shown.size(), size_t(1));
         QCOMPARE(seam->shown[0].title, kProgramTitle);
         QCOMPARE(seam->shown[0].text, conn.FailureText());
-        QVERIFY2(seam->shown[0].text.contains(missing) &&
-                     seam->shown[0].text.contains(QStringLiteral("文件不存在")),
+        QVERIFY2(seam->shown[0].text.contains(missing) && seam->shown[0].text.contains(reason),
                  qPrintable(seam->shown[0].text));
     }
     {
