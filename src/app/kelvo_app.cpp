@@ -11,6 +11,7 @@
 #include "app_screens.h"
 #include "data/gbk.h"
 #include "data/message_seam.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data_folder.h"
 #include "installation.h"
@@ -75,6 +76,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
         return Lock::Refused;
     }
     if (m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     if (m_lock.error() == QLockFile::PermissionError) {
@@ -108,6 +110,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
     // A lock that names no holder (a run that died while making it) or one
     // whose holder has ended is removed.
     if (m_lock.removeStaleLockFile() && m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     *problem = QStringLiteral(

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "data/adoconn.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -14,12 +15,13 @@ namespace {
 
 const QString kDatabaseFailedText = QStringLiteral("生成考卷失败：数据库读写出错，请重试！");
 
-// Empties interim and the exam's question table when it goes out of scope, so
-// no generation leaves rows behind, whatever way it ends.
+// Empties the printed paper's work tables when it goes out of scope, so no
+// generation leaves rows behind, whatever way it ends. The exam's own tables,
+// and any interrupted sheet in them, are never touched.
 class WorkTablesCleaner {
 public:
     explicit WorkTablesCleaner(CADOConn& exam) : m_exam(exam) {}
-    ~WorkTablesCleaner() { ClearExamTables(m_exam); }
+    ~WorkTablesCleaner() { ClearExamTables(m_exam, DrawPurpose::Print); }
     WorkTablesCleaner(const WorkTablesCleaner&) = delete;
     WorkTablesCleaner& operator=(const WorkTablesCleaner&) = delete;
 
@@ -157,8 +159,10 @@ std::vector<DocBlock> AnswerKeyBlocks(const PrintedPaper& paper) {
 
 bool WritePaperDocument(const PrintedPaper& paper, const QString& templatePath,
                         const QString& outputPath, QString* error) {
+    // The document carries the answer key: its owner's alone.
     return WriteWordDocument(templatePath, outputPath, PaperBookmarkFills(paper),
-                             AnswerKeyBlocks(paper), error);
+                             AnswerKeyBlocks(paper), error) &&
+           MakePrivate(outputPath);
 }
 
 QString SafeFileName(const QString& name) {
@@ -176,7 +180,7 @@ QString SafeFileName(const QString& name) {
 
 QString PaperOutputPath(const QString& paperName, const QDateTime& when, const QString& suffix) {
     QDir folder = QDir::current();
-    if (!folder.mkpath(kPaperFolder) || !folder.cd(kPaperFolder)) {
+    if (!MakePrivateFolder(folder.filePath(kPaperFolder)) || !folder.cd(kPaperFolder)) {
         return {};
     }
     const QString stem = SafeFileName(paperName) + QLatin1Char('_') +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/adoconn.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "records/exam_rows.h"
@@ -362,7 +363,7 @@ bool WriteBank(const QDir& dir, QString* error) {
             q.picture(painter, image.size());
         }
         const QString file = dir.filePath(kPictureFolder + QStringLiteral("/%1.bmp").arg(id));
-        if (!image.save(file, "BMP")) {
+        if (!image.save(file, "BMP") || !MakePrivate(file)) {
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;
         }

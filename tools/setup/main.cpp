@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "data/private_files.h"
 #include "demo.h"
 #include "installation.h"
 
@@ -37,6 +38,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepNewFilesPrivate();
     // The demo draws its question pictures with text, which needs the GUI
     // side of Qt; no window is ever shown.
     bool wantsDemo = false;
