@@ -11,10 +11,10 @@ class CADOConn;
 // program is refused, an older one is brought up step by step.
 //   1  the tables as first designed
 //   2  exam.mdb: ticket, whose questions the exam's question table holds
-//   3  personnel.mdb: ExamProgress, the sealed progress mark of a drawn sheet
-//   4  exam.mdb: the ticket's draw id, sheets set aside per participant, and
+//   3  personnel.mdb: ExamProgress, the sealed progress mark of a drawn sheet;
+//      exam.mdb: the ticket's draw id, sheets set aside per participant, and
 //      the printed paper's own work tables
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 3;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
