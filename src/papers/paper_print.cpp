@@ -175,7 +175,25 @@ QString SafeFileName(const QString& name) {
     while (safe.startsWith(QLatin1Char('.'))) {
         safe.replace(0, 1, QLatin1Char('_'));
     }
-    return safe.isEmpty() ? QStringLiteral("试卷") : safe.left(80);
+    if (safe.isEmpty()) {
+        return QStringLiteral("试卷");
+    }
+    // File names are limited in bytes, not characters (255 on most file
+    // systems, and a CJK character takes three): the stem keeps room for the
+    // time stamp, a "(n)" and the suffix, and is cut between characters.
+    QString capped;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < safe.size();) {
+        const qsizetype width = safe.at(i).isHighSurrogate() && i + 1 < safe.size() ? 2 : 1;
+        const QString character = safe.mid(i, width);
+        bytes += QFile::encodeName(character).size();
+        if (bytes > kMaxFileStemBytes) {
+            break;
+        }
+        capped += character;
+        i += width;
+    }
+    return capped;
 }
 
 QString PaperOutputPath(const QString& paperName, const QDateTime& when, const QString& suffix) {

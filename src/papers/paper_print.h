@@ -61,7 +61,10 @@ bool WritePaperDocument(const PrintedPaper& paper, const QString& templatePath,
                         const QString& outputPath, QString* error);
 
 // A file name made of the text: characters a path cannot hold or would read
-// differently are replaced, so a paper name never leaves the folder.
+// differently are replaced, so a paper name never leaves the folder; at most
+// kMaxFileStemBytes bytes in the file system's encoding, cut between
+// characters.
+inline constexpr int kMaxFileStemBytes = 200;
 QString SafeFileName(const QString& name);
 // <working folder>/papers/<paper name>_<yyyyMMdd-HHmmss>.<suffix>, with a
 // counter added when that file exists; the folder is made. Empty when the

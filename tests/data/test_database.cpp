@@ -163,10 +163,9 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
     }
     if (version == 3 && kind == DatabaseFile::Exam) {
         QVERIFY(conn.Execute(QStringLiteral("update ticket set 抽题号='d'")));
-        for (const char* insert :
-             {"insert into aside_question (参考ID, 题干) values (1, 'x')",
-              "insert into aside_ticket (参考ID, 抽题号) values (1, 'd')",
-              "insert into print_interim (题干) values ('x')"}) {
+        for (const char* insert : {"insert into aside_question (参考ID, 题干) values (1, 'x')",
+                                   "insert into aside_ticket (参考ID, 抽题号) values (1, 'd')",
+                                   "insert into print_interim (题干) values ('x')"}) {
             QVERIFY(conn.Execute(QString::fromUtf8(insert)));
         }
         QVERIFY(conn.Execute(QStringLiteral("insert into print_question (编号) values (1)")));

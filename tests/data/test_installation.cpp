@@ -1,10 +1,10 @@
+#include <sys/stat.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -202,9 +202,9 @@ void TestInstallation::madeWholeBesideTheTarget() {
     for (const QString& path : checked) {
         struct stat made;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &made) == 0);
-        QCOMPARE(QString::number(made.st_mode & 0777, 8) + QLatin1Char(' ') + path,
-                 QString::number(QFileInfo(path).isDir() ? 0700 : 0600, 8) + QLatin1Char(' ') +
-                     path);
+        QCOMPARE(
+            QString::number(made.st_mode & 0777, 8) + QLatin1Char(' ') + path,
+            QString::number(QFileInfo(path).isDir() ? 0700 : 0600, 8) + QLatin1Char(' ') + path);
     }
     QVERIFY(MissingInstallationParts(target).isEmpty());
 }

@@ -92,8 +92,8 @@ inline QString TicketSeal(qint64 participantId, qint64 examNo, const QString& dr
                           const QString& drawId, int secondsUsed, int current,
                           const QString& pending, int questions) {
     return Framed({QStringLiteral("考卷"), QString::number(participantId), QString::number(examNo),
-                   drawnAt, drawId, QString::number(secondsUsed), QString::number(current),
-                   pending, QString::number(questions)});
+                   drawnAt, drawId, QString::number(secondsUsed), QString::number(current), pending,
+                   QString::number(questions)});
 }
 
 // ExamProgress.校验码: "进度", 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数,

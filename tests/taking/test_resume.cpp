@@ -158,11 +158,10 @@ void TestResume::ownSheetContinues() {
         auto exam = Open(kExamDb);
         QVERIFY(StoreAnswer(*exam, 1, QStringLiteral("C")));
         QVERIFY(StoreAnswer(*exam, 5, QStringLiteral("ABD")));
-        QVERIFY(WriteResumeTicket(
-            *exam,
-            {first.participantId, m_me.examNo, first.drawnAt, first.drawId, 754, 4,
-             QStringLiteral("B")},
-            6));
+        QVERIFY(WriteResumeTicket(*exam,
+                                  {first.participantId, m_me.examNo, first.drawnAt, first.drawId,
+                                   754, 4, QStringLiteral("B")},
+                                  6));
     }
     const QStringList sheet = Sheet();
 
@@ -266,11 +265,10 @@ void TestResume::screenGoesOnWhereItStood() {
     ExamTicket first;
     QCOMPARE(Enter(m_me, &first), EnterResult::Entered);
     QVERIFY(StoreAnswer(*Open(kExamDb), 1, QStringLiteral("C")));
-    QVERIFY(WriteResumeTicket(
-        *Open(kExamDb),
-        {first.participantId, m_me.examNo, first.drawnAt, first.drawId, 600, 6,
-         QStringLiteral("ABD")},
-        6));
+    QVERIFY(WriteResumeTicket(*Open(kExamDb),
+                              {first.participantId, m_me.examNo, first.drawnAt, first.drawId, 600,
+                               6, QStringLiteral("ABD")},
+                              6));
     ExamTicket ticket;
     QCOMPARE(Enter(m_me, &ticket), EnterResult::Resumed);
 
@@ -334,8 +332,8 @@ void TestResume::screenKeepsTheTicketUpToDate() {
     QCOMPARE(stored(), QStringLiteral("5 1 D"));
     const CRecordset row = Read(kExamDb, QStringLiteral("select 备注 from ticket"));
     QCOMPARE(row.GetString(QStringLiteral("备注")),
-             expected::TicketSeal(ticket.participantId, m_me.examNo, ticket.drawnAt,
-                                  ticket.drawId, 5, 1, QStringLiteral("D"), 6));
+             expected::TicketSeal(ticket.participantId, m_me.examNo, ticket.drawnAt, ticket.drawId,
+                                  5, 1, QStringLiteral("D"), 6));
 
     // Moving on stores the answer and starts the next question with no choice.
     Click(&dialog, "nextButton");
@@ -385,8 +383,8 @@ namespace {
 
 // One progress save of the running exam at `now`, as the screen makes it.
 void SaveAt(const ExamTicket& ticket, int secondsUsed, const QDateTime& now, int current = 1) {
-    ResumeTicket resume{ticket.participantId, ticket.examNo,  ticket.drawnAt, ticket.drawId,
-                        secondsUsed,          current,        QString()};
+    ResumeTicket resume{ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.drawId,
+                        secondsUsed,          current,       QString()};
     QCOMPARE(SaveSheetProgress(resume, 6, now), MarkWrite::Written);
 }
 
@@ -436,8 +434,8 @@ void TestResume::olderExamFileCannotTurnBackTheClock() {
     QCOMPARE(again.secondsUsed, 1500);
     QCOMPARE(again.downtimeCharged, 0);
     // Both are brought up to it: the ticket's time is never below the mark's.
-    QCOMPARE(Read(kExamDb, QStringLiteral("select 已用秒数 from ticket")).GetInt(
-                 QStringLiteral("已用秒数")),
+    QCOMPARE(Read(kExamDb, QStringLiteral("select 已用秒数 from ticket"))
+                 .GetInt(QStringLiteral("已用秒数")),
              qint64(1500));
     QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("中断次数")), qint64(1));
     // A save that reports less time never lowers the mark.
@@ -555,8 +553,7 @@ void TestResume::downtimeBeyondTheGraceCounts() {
     QCOMPARE(again.downtimeCharged, charged);
     QCOMPARE(again.secondsUsed, 400 + charged);
     QCOMPARE(again.current, 3);
-    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")),
-             qint64(400 + charged));
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")), qint64(400 + charged));
     // The examinee is told what the downtime cost.
     QCOMPARE(ResumeNoticeText(again).contains(DurationText(charged)), charged > 0);
 }
@@ -600,8 +597,8 @@ void TestResume::secondOwnExamKeepsTheFirst() {
                        TestNow().addSecs(910), &other),
              EnterResult::Entered);
     ExamTicket again;
-    QCOMPARE(EnterExam(m_me.examNo, kExamName, m_me.name, kDepartment, kJob,
-                       TestNow().addSecs(920), &again),
+    QCOMPARE(EnterExam(m_me.examNo, kExamName, m_me.name, kDepartment, kJob, TestNow().addSecs(920),
+                       &again),
              EnterResult::Resumed);
     QCOMPARE(again.secondsUsed, 900);
     QCOMPARE(again.current, 4);
