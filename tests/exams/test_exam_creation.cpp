@@ -159,10 +159,11 @@ void TestExamCreation::badDatesAreRefused() {
     form.endTime = QTime(25, 0);
     QCOMPARE(CheckNewExamForm(form), QStringLiteral("结束时间无效，请重新选择！"));
     // Nothing is written.
+    const std::vector<Participant> people = People({QStringLiteral("乙")});
     const QStringList before = DumpAll();
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
-    QVERIFY(!SaveNewExam(conn, form, People({QStringLiteral("乙")})).Saved());
+    QVERIFY(!SaveNewExam(conn, form, people).Saved());
     QCOMPARE(DumpAll(), before);
 }
 
