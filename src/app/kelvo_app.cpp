@@ -12,6 +12,7 @@
 #include "data/gbk.h"
 #include "data/message_seam.h"
 #include "data/open_data.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data_folder.h"
 #include "installation.h"
@@ -76,6 +77,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
         return Lock::Refused;
     }
     if (m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     if (m_lock.error() == QLockFile::PermissionError) {
@@ -109,6 +111,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
     // A lock that names no holder (a run that died while making it) or one
     // whose holder has ended is removed.
     if (m_lock.removeStaleLockFile() && m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     *problem = QStringLiteral(

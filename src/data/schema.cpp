@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "adoconn.h"
+#include "private_files.h"
 
 namespace {
 
@@ -162,6 +163,52 @@ QStringList ResumeTicket(DatabaseFile file, const Ddl& ddl) {
         ddl);
 }
 
+// Version 3: the integrity tables. personnel.mdb keeps the progress mark of
+// a drawn sheet where every seat's results are, one row per participant
+// (JoinExam ID); 最近保存 stays empty until the exam is started and 已用秒数
+// only ever rises. In exam.mdb the ticket names its draw, a sheet another
+// examinee interrupted is set aside under his participant ID while someone
+// else sits at the PC, and printing draws into tables of its own, so it never
+// touches a sheet.
+QStringList IntegrityTables(DatabaseFile file, const Ddl& ddl) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return Fill(
+                {
+                    "create table ExamProgress (ID {id}, 参考ID {int}, 考试号 {int}, "
+                    "抽题时间 {text}, 抽题号 {text}, 已用秒数 {int}, 最近保存 {text}, "
+                    "中断次数 {int}, 校验码 {text})",
+                    "create unique index examprogress_participant on ExamProgress (参考ID)",
+                    "create index examprogress_exam on ExamProgress (考试号)",
+                },
+                ddl);
+        case DatabaseFile::Exam:
+            return Fill(
+                {
+                    "alter table ticket add column 抽题号 {text}",
+                    "create table aside_question ({rowid}参考ID {int}, 编号 {int}, 科目 {text}, "
+                    "题型 {text}, 题干 {text}, 答案 {text}, A {text}, B {text}, C {text}, "
+                    "D {text}, 难度 {text}, 对象 {text}, 编码号 {text}, 分值 {real}, "
+                    "图片 {int}, 备注 {text}, 答题 {text})",
+                    "create index aside_question_participant on aside_question (参考ID)",
+                    "create table aside_ticket ({rowid}参考ID {int}, 考试号 {int}, "
+                    "抽题时间 {text}, 抽题号 {text}, 已用秒数 {int}, 当前题号 {int}, "
+                    "当前答案 {text}, 备注 {text})",
+                    "create table print_interim ({rowid}科目 {text}, 题型 {text}, 题干 {text}, "
+                    "答案 {text}, A {text}, B {text}, C {text}, D {text}, 难度 {text}, "
+                    "对象 {text}, 图片 {int}, 分值 {real})",
+                    "create table print_question ({rowid}编号 {int}, 科目 {text}, 题型 {text}, "
+                    "题干 {text}, 答案 {text}, A {text}, B {text}, C {text}, D {text}, "
+                    "难度 {text}, 对象 {text}, 编码号 {text}, 分值 {real}, 图片 {int}, "
+                    "备注 {text}, 答题 {text})",
+                },
+                ddl);
+        case DatabaseFile::Questions:
+            break;
+    }
+    return {};
+}
+
 using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
 // A server database holds the tables of both shared files and its own; a
 // file holds one file's.
@@ -172,7 +219,7 @@ QList<DatabaseFile> KindsOf(SqlEngine engine, DatabaseFile file) {
     return {file};
 }
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables, ResumeTicket};
+constexpr Step kSteps[] = {FirstTables, ResumeTicket, IntegrityTables};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----
@@ -369,6 +416,8 @@ bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error, 
         }
         return false;
     }
+    // Its journals take the file's own mode.
+    MakePrivate(path);
     return CreateSchema(conn, file, version, error);
 }
 

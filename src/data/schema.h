@@ -11,7 +11,10 @@ class CADOConn;
 // program is refused, an older one is brought up step by step.
 //   1  the tables as first designed
 //   2  exam.mdb: ticket, whose questions the exam's question table holds
-inline constexpr int kSchemaVersion = 2;
+//   3  personnel.mdb: ExamProgress, the sealed progress mark of a drawn sheet;
+//      exam.mdb: the ticket's draw id, sheets set aside per participant, and
+//      the printed paper's own work tables
+inline constexpr int kSchemaVersion = 3;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
@@ -45,8 +48,8 @@ QStringList DatabaseTables(CADOConn& conn);
 QString UpgradeDatabase(CADOConn& conn, int targetVersion = kSchemaVersion);
 // Runs the steps 1 ... `version` on an empty database: every table of `file`.
 bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error);
-// Creates a keyed database file with its tables at `version` (the current one
-// unless a test asks for an older one). False (with a reason) when the file
+// Creates a keyed database file, readable by its owner only, with its tables
+// at `version` (the current one unless a test asks for an older one). False (with a reason) when the file
 // exists already or cannot be written.
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error,
                         int version = kSchemaVersion);

@@ -386,6 +386,17 @@ std::array<QString, 4> ReadObjectSlots(const QString& path) {
     return values;
 }
 
+int ReadResumeGraceSeconds(const QString& path) {
+    const QString text =
+        ProfileFile(path).GetString(QStringLiteral("exam"), QStringLiteral("ResumeGraceSeconds"));
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (!ok) {
+        return kDefaultResumeGraceSeconds;
+    }
+    return static_cast<int>(std::clamp<qint64>(seconds, 0, kMaxResumeGraceSeconds));
+}
+
 bool WriteOrganisation(const std::vector<DepartmentNode>& departments, const QString& path) {
     if (departments.empty()) {
         Seam().Notice(QStringLiteral("请添加部门或岗位！"), kNoticeTitle);

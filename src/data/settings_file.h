@@ -78,6 +78,14 @@ QStringList ReadObjects(int keyCount, const QString& path = kSettingsPath);
 // name1 … name4 as stored, empty ones included.
 std::array<QString, 4> ReadObjectSlots(const QString& path = kSettingsPath);
 
+// The grace per interruption of a started exam: downtime up to this many
+// seconds does not count as time used, the rest does. Key
+// "ResumeGraceSeconds" of section "exam"; missing or not a whole number gives
+// the default, a value out of bounds is held to them.
+inline constexpr int kDefaultResumeGraceSeconds = 120;
+inline constexpr int kMaxResumeGraceSeconds = 300;
+int ReadResumeGraceSeconds(const QString& path = kSettingsPath);
+
 struct DepartmentNode {
     QString name;
     QStringList jobs;

@@ -180,7 +180,8 @@ bool QuestionDraw::Append(const std::vector<qint64>& chosen, double score) {
             }
             values << score;
             if (m_exam.Insert(
-                    QStringLiteral("insert into interim (") + kBankColumns +
+                    QStringLiteral("insert into ") + WorkTablesFor(m_purpose).interim +
+                        QStringLiteral(" (") + kBankColumns +
                         QStringLiteral(", 分值) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     values) < 0) {
                 return false;
@@ -273,7 +274,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
     }
     CTransaction transaction(exam);
     // Leftovers of an abandoned draw or exam must not join this one.
-    if (!transaction.IsActive() || !ClearExamTables(exam)) {
+    if (!transaction.IsActive() || !ClearExamTables(exam, purpose)) {
         return drawn;
     }
     QuestionDraw draw(bank, exam, purpose);
@@ -312,6 +313,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
 }
 
 bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
+    const WorkTables& tables = WorkTablesFor(purpose);
     CTransaction transaction(exam);
     if (!transaction.IsActive()) {
         return false;
@@ -319,7 +321,8 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
     for (const QString& type : kQuestionTypes) {
         const CRecordset rows = exam.Query(
             QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值 "
-                           "from interim where 题型=? order by rowid"),
+                           "from %1 where 题型=? order by rowid")
+                .arg(tables.interim),
             {type});
         if (!rows.IsOpen()) {
             return false;
@@ -329,9 +332,10 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             if (purpose == DrawPurpose::Print) {
                 // The printed paper carries the plain answer for its answer key.
                 if (exam.Insert(
-                        QStringLiteral("insert into question (科目, 题型, 题干, 答案, A, B, "
+                        QStringLiteral("insert into %1 (科目, 题型, 题干, 答案, A, B, "
                                        "C, D, 难度, 对象, 分值) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(tables.questions),
                         {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
                          rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9),
                          rows.At(p, 11)}) < 0) {
@@ -353,16 +357,27 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             }
         }
     }
-    if (!RenumberTable(exam, QStringLiteral("question")) ||
-        !exam.Execute(QStringLiteral("delete from interim"))) {
+    if (!RenumberTable(exam, tables.questions) ||
+        !exam.Execute(QStringLiteral("delete from ") + tables.interim)) {
         return false;
     }
     return transaction.Commit();
 }
 
-bool ClearExamTables(CADOConn& exam) {
+bool ClearExamTables(CADOConn& exam, DrawPurpose purpose) {
+    const WorkTables& tables = WorkTablesFor(purpose);
     CTransaction transaction(exam);
-    return transaction.IsActive() && exam.Execute(QStringLiteral("delete from interim")) &&
-           exam.Execute(QStringLiteral("delete from question")) &&
-           exam.Execute(QStringLiteral("delete from ticket")) && transaction.Commit();
+    const bool cleared =
+        transaction.IsActive() &&
+        exam.Execute(QStringLiteral("delete from ") + tables.interim) &&
+        exam.Execute(QStringLiteral("delete from ") + tables.questions) &&
+        (purpose == DrawPurpose::Print || exam.Execute(QStringLiteral("delete from ticket")));
+    return cleared && transaction.Commit();
+}
+
+const WorkTables& WorkTablesFor(DrawPurpose purpose) {
+    static const WorkTables exam{QStringLiteral("interim"), QStringLiteral("question")};
+    static const WorkTables print{QStringLiteral("print_interim"),
+                                  QStringLiteral("print_question")};
+    return purpose == DrawPurpose::Print ? print : exam;
 }

@@ -1,9 +1,45 @@
 #include "records/exam_rows.h"
 
+#include <algorithm>
+
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/vocabulary.h"
+
+namespace {
+
+bool AllDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+}  // namespace
+
+std::optional<int> ReadTimeLimit(const QString& text) {
+    const QString digits = text.trimmed();
+    // More digits than the largest limit has can only be too much.
+    if (!AllDigits(digits) || digits.size() > 9) {
+        return std::nullopt;
+    }
+    const int minutes = digits.toInt();
+    if (minutes < 1 || minutes > kMaxTimeLimitMinutes) {
+        return std::nullopt;
+    }
+    return minutes;
+}
+
+std::optional<double> ReadPassMark(const QString& text) {
+    const QString number = text.trimmed();
+    const int point = number.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? number : number.left(point);
+    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
+    if (!AllDigits(whole) || (point >= 0 && !AllDigits(fraction)) || whole.size() > 9) {
+        return std::nullopt;
+    }
+    return number.toDouble();
+}
 
 bool ExamNameExists(CADOConn& personnel, const QString& examName) {
     const CRecordset rs = personnel.Query(
@@ -102,12 +138,14 @@ bool DeleteExamRows(CADOConn& personnel, qint64 examNo) {
     }
     // Results are filed under the exam's name.
     const QString name = exam.GetString(QStringLiteral("考试名称"));
-    const bool deleted = DeleteAndRenumber(personnel, QStringLiteral("ExamArrange"),
-                                           QStringLiteral("考试号=?"), {examNo}) > 0 &&
-                         DeleteAndRenumber(personnel, QStringLiteral("JoinExam"),
-                                           QStringLiteral("考试号=?"), {examNo}) >= 0 &&
-                         DeleteAndRenumber(personnel, QStringLiteral("ExamScore"),
-                                           QStringLiteral("考试名称=?"), {name}) >= 0;
+    const bool deleted =
+        DeleteAndRenumber(personnel, QStringLiteral("ExamArrange"), QStringLiteral("考试号=?"),
+                          {examNo}) > 0 &&
+        DeleteAndRenumber(personnel, QStringLiteral("JoinExam"), QStringLiteral("考试号=?"),
+                          {examNo}) >= 0 &&
+        DeleteAndRenumber(personnel, QStringLiteral("ExamScore"), QStringLiteral("考试名称=?"),
+                          {name}) >= 0 &&
+        personnel.Execute(QStringLiteral("delete from ExamProgress where 考试号=?"), {examNo});
     return deleted && transaction.Commit();
 }
 
@@ -149,8 +187,13 @@ int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vec
         personnel, QStringLiteral("JoinExam"),
         QStringLiteral("考试号=? and 辅助码 is null and ID in (select id from kelvo_chosen)"),
         {examNo});
-    if (removed < 0 || !personnel.Execute(QStringLiteral("drop table kelvo_chosen")) ||
-        !transaction.Commit()) {
+    // A removed participant's progress mark goes with him: added again, he
+    // draws afresh.
+    if (removed < 0 ||
+        !personnel.Execute(QStringLiteral("delete from ExamProgress where 参考ID in (select c.id "
+                                          "from kelvo_chosen c where not exists (select 1 "
+                                          "from JoinExam j where j.ID=c.id))")) ||
+        !personnel.Execute(QStringLiteral("drop table kelvo_chosen")) || !transaction.Commit()) {
         return -1;
     }
     return removed;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CADOConn;
@@ -19,6 +20,16 @@ struct ExamArrangement {
     QString timeLimit;  // 考试时限, minutes as typed
     QString passMark;   // 合格分数 as typed
 };
+
+// ---- An exam's settings, as typed and as stored ----
+
+inline constexpr int kMaxTimeLimitMinutes = 1440;
+// The minutes of a time limit: a whole number from 1 to kMaxTimeLimitMinutes
+// (blanks around it aside); nullopt for anything else.
+std::optional<int> ReadTimeLimit(const QString& text);
+// A pass mark: a plain decimal number of digits with an optional point and
+// digits (blanks around it aside); nullopt for anything else.
+std::optional<double> ReadPassMark(const QString& text);
 
 struct Participant {
     QString name;        // 姓名
@@ -47,14 +58,15 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
 // 编号 = last + 1, its 数字码 and its seal. Returns the row's ID or -1.
 qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participant& participant);
 
-// Deletes an exam in one transaction: its ExamArrange row, its participants
-// and the results recorded under its name, each table renumbered so that the
+// Deletes an exam in one transaction: its ExamArrange row, its participants,
+// their progress marks and the results recorded under its name, each table renumbered so that the
 // remaining 编号 stay unique and in order. False when nothing was deleted
 // (also when there is no such exam).
 bool DeleteExamRows(CADOConn& personnel, qint64 examNo);
 
 // Removes the untaken participants among the given JoinExam rows of exam
-// examNo, and renumbers, in one transaction. Taken rows are kept; their names
+// examNo with their progress marks, and renumbers, in one transaction (an
+// examinee removed and added again draws a fresh sheet). Taken rows are kept; their names
 // come back in `keptTakenNames`, in the order of `rowIds`. Returns the number
 // of rows removed, or -1 when nothing was written.
 int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vector<qint64>& rowIds,

@@ -206,6 +206,10 @@ PaperDrawJobs ReadPaperDrawJobs(CADOConn& questions, const QString& paperName) {
                 read.fullScore += sections.GetString(QStringLiteral("满分")).toDouble();
                 read.jobs.push_back(JobOf(sections, sections.GetString(QStringLiteral("科目"))));
             }
+        } else {
+            // Composition writes one of the three modes and nothing else: any
+            // other value was put there by hand.
+            return fail(Status::Tampered);
         }
     }
     return read;

@@ -32,14 +32,11 @@ enum ReadColumn {
     kReadSeal,
 };
 
-struct Arrangement {
-    QString examName;
-    QString countCode;
-};
-
-// The count code of every exam with results: one grouped count over the
-// results and one read of the arrangements, never a query per exam.
-// `results` receives the number of results.
+// The count code of every arranged exam over the number of its results, zero
+// included (an exam whose only result was deleted by hand must not pass), and
+// no result without its arrangement: one grouped count over the results and
+// one read of the arrangements, never a query per exam. `results` receives
+// the number of results.
 ResultCheck CheckCountCodes(CADOConn& personnel, qint64* results) {
     const CRecordset counts = personnel.Query(
         QStringLiteral("select 考试号, count(*) as n from ExamScore group by 考试号"));
@@ -48,28 +45,29 @@ ResultCheck CheckCountCodes(CADOConn& personnel, qint64* results) {
     if (!counts.IsOpen() || !arrangements.IsOpen()) {
         return ResultCheck::Failed;
     }
-    QHash<qint64, Arrangement> byNumber;
-    CRecordset arrangement = arrangements;
-    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
-        byNumber.insert(arrangement.GetInt(QStringLiteral("考试号")),
-                        {arrangement.GetString(QStringLiteral("考试名称")),
-                         arrangement.GetString(QStringLiteral("保存码"))});
-    }
+    QHash<qint64, qint64> resultsOf;
     CRecordset count = counts;
     *results = 0;
     for (count.MoveFirst(); !count.IsEOF(); count.MoveNext()) {
         *results += count.GetInt(QStringLiteral("n"));
         // Deleting an exam takes its results along, so results without their
         // arrangement were left behind by hand.
-        const auto found = count.IsNull(QStringLiteral("考试号"))
-                               ? byNumber.cend()
-                               : byNumber.constFind(count.GetInt(QStringLiteral("考试号")));
-        if (found == byNumber.cend() ||
-            CountCode(found->examName, count.GetInt(QStringLiteral("n"))) != found->countCode) {
+        if (count.IsNull(QStringLiteral("考试号"))) {
             return ResultCheck::Tampered;
         }
+        resultsOf.insert(count.GetInt(QStringLiteral("考试号")), count.GetInt(QStringLiteral("n")));
     }
-    return ResultCheck::Intact;
+    CRecordset arrangement = arrangements;
+    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
+        const qint64 examNo = arrangement.GetInt(QStringLiteral("考试号"));
+        if (CountCode(arrangement.GetString(QStringLiteral("考试名称")),
+                      resultsOf.value(examNo, 0)) !=
+            arrangement.GetString(QStringLiteral("保存码"))) {
+            return ResultCheck::Tampered;
+        }
+        resultsOf.remove(examNo);
+    }
+    return resultsOf.isEmpty() ? ResultCheck::Intact : ResultCheck::Tampered;
 }
 
 // The texts of a read row, each converted once for both the seal and the
@@ -103,9 +101,10 @@ struct StoredResult {
     QString number;
 };
 
-// A row without a seal is listed without this check.
-bool SealHoldsOrAbsent(const StoredResult& stored) {
-    return stored.seal.isEmpty() || ResultSeal(stored.fields) == stored.seal;
+// Every result is sealed and given its pass code in the transaction that
+// writes it, so an empty seal or pass code can only come from editing.
+bool SealHolds(const StoredResult& stored) {
+    return !stored.seal.isEmpty() && stored.hasPassCode && ResultSeal(stored.fields) == stored.seal;
 }
 
 // One copy of each repeated text (departments, jobs, exam and paper names,
@@ -191,7 +190,7 @@ ListOutcome ReadVerified(CADOConn& personnel, const ResultSink& take,
             }
             const StoredResult stored(row);
             ResultRow decoded;
-            if (!SealHoldsOrAbsent(stored) || !Decode(stored, take ? &decoded : nullptr, pool)) {
+            if (!SealHolds(stored) || !Decode(stored, take ? &decoded : nullptr, pool)) {
                 tampered = true;
                 return false;
             }

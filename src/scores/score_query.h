@@ -41,9 +41,10 @@ struct ResultRow {
 
 enum class ResultCheck { Intact, Tampered, Failed };
 
-// Verifies the count code of every exam with results (one grouped count over
-// the results, one read of the arrangements) and the seal of every result
-// that has one. A result whose exam has no arrangement row is tampering.
+// Verifies the count code of every arranged exam over its number of results
+// (zero included; one grouped count over the results, one read of the
+// arrangements) and the seal and pass code of every result: an empty one is
+// tampering, as is a result whose exam has no arrangement row.
 ResultCheck VerifyAllResults(CADOConn& personnel);
 
 // The cells of a row read by the score query (`row` may be null to check

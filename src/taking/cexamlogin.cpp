@@ -176,7 +176,7 @@ void CExamLogin::OnEnterExam() {
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
         case EnterResult::Resumed:
-            Seam().Notice(kResumeNoticeText, kNoticeTitle);
+            Seam().Notice(ResumeNoticeText(ticket), kNoticeTitle);
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
         case EnterResult::Failed:

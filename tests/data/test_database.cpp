@@ -165,6 +165,21 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
                            "当前答案, 备注) values (1, 2, '2026/01/01 08:00:00', 3, 4, 'A', ?)"),
             {QStringLiteral("seal")}));
     }
+    if (version == 3 && kind == DatabaseFile::Personnel) {
+        const QString insert = QStringLiteral(
+            "insert into ExamProgress (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 最近保存, "
+            "中断次数, 校验码) values (?, 2, '2026/01/01 08:00:00', 'd', 3, null, 0, 's')");
+        QVERIFY(conn.Execute(insert, {1}));
+    }
+    if (version == 3 && kind == DatabaseFile::Exam) {
+        QVERIFY(conn.Execute(QStringLiteral("update ticket set 抽题号='d'")));
+        for (const char* insert : {"insert into aside_question (参考ID, 题干) values (1, 'x')",
+                                   "insert into aside_ticket (参考ID, 抽题号) values (1, 'd')",
+                                   "insert into print_interim (题干) values ('x')"}) {
+            QVERIFY(conn.Execute(QString::fromUtf8(insert)));
+        }
+        QVERIFY(conn.Execute(QStringLiteral("insert into print_question (编号) values (1)")));
+    }
     // The whole road from this version ends where a new file starts.
     QCOMPARE(UpgradeDatabase(conn), QString());
     QTemporaryDir fresh;

@@ -51,6 +51,7 @@ private slots:
 
     void formRefusalsInOrder_data();
     void formRefusalsInOrder();
+    void badDatesAreRefused();
     void saveRefusals_data();
     void saveRefusals();
     void savedRowsCarryTheirCodes();
@@ -91,11 +92,31 @@ void TestExamCreation::formRefusalsInOrder_data() {
                                 << ""
                                 << ""
                                 << "请输入答题时限！";
+    const QString badLimit = QStringLiteral("答题时限必须是1到1440之间的整数（分钟）！");
+    for (const char* limit : {"0", "-5", "1441", "99999999999", "abc", "30分", "1e3", "nan"}) {
+        QTest::addRow("time limit %s", limit) << "期中" << limit << "6"
+                                              << "12.0" << badLimit;
+    }
+    QTest::newRow("time limit at its bound") << "期中"
+                                             << "1440"
+                                             << "6"
+                                             << "12.0"
+                                             << "";
     QTest::newRow("pass mark") << "期中"
                                << "30"
                                << ""
                                << ""
                                << "请输入合格分数！";
+    const QString badPass = QStringLiteral("合格分数必须是数字，例如 60 或 59.5！");
+    for (const char* pass : {"abc", "nan", "inf", "-1", "6,5", "1e1", "."}) {
+        QTest::addRow("pass mark %s", pass) << "期中"
+                                            << "30" << pass << "12.0" << badPass;
+    }
+    QTest::newRow("pass mark with a point") << "期中"
+                                            << "30"
+                                            << "7.5"
+                                            << "12.0"
+                                            << "";
     QTest::newRow("paper") << "期中"
                            << "30"
                            << "13"
@@ -129,6 +150,22 @@ void TestExamCreation::formRefusalsInOrder() {
     form.passMark = pass;
     form.fullScore = full;
     QCOMPARE(CheckNewExamForm(form), refusal);
+}
+
+void TestExamCreation::badDatesAreRefused() {
+    NewExamForm form = Form(QStringLiteral("期中"));
+    form.startDate = QDate();
+    QCOMPARE(CheckNewExamForm(form), QStringLiteral("开始时间无效，请重新选择！"));
+    form = Form(QStringLiteral("期中"));
+    form.endTime = QTime(25, 0);
+    QCOMPARE(CheckNewExamForm(form), QStringLiteral("结束时间无效，请重新选择！"));
+    // Nothing is written.
+    const std::vector<Participant> people = People({QStringLiteral("乙")});
+    const QStringList before = DumpAll();
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    QVERIFY(!SaveNewExam(conn, form, people).Saved());
+    QCOMPARE(DumpAll(), before);
 }
 
 void TestExamCreation::saveRefusals_data() {

@@ -362,9 +362,15 @@ void CheckExam(Reader& file) {
                        .arg(tickets.size()));
     }
     for (const Row& t : tickets) {
-        const QString seal =
-            Md5(QLatin1String(kelvo_build::kTicketPrefix) + T(t, "参考ID") + T(t, "考试号") +
-                T(t, "抽题时间") + T(t, "已用秒数") + QString::number(questions.size()));
+        // Each field framed as its length, ":" and its text.
+        QString framed = QLatin1String(kelvo_build::kTicketPrefix);
+        for (const QString& field :
+             {QStringLiteral("考卷"), T(t, "参考ID"), T(t, "考试号"), T(t, "抽题时间"),
+              T(t, "抽题号"), T(t, "已用秒数"), T(t, "当前题号"), T(t, "当前答案"),
+              QString::number(questions.size())}) {
+            framed += QString::number(field.size()) + QLatin1Char(':') + field;
+        }
+        const QString seal = Md5(framed);
         if (seal != T(t, "备注")) {
             file.Fault(QStringLiteral("ticket: seal broken"));
         }

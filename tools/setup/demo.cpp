@@ -12,6 +12,7 @@
 #include "data/adoconn.h"
 #include "data/data_source.h"
 #include "data/picture_store.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "records/exam_rows.h"
@@ -380,7 +381,7 @@ bool WriteBank(const QDir& dir, QString* error) {
         QSaveFile saved(file);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP") ||
             !saved.open(QIODevice::WriteOnly) || saved.write(bmp) != bmp.size() ||
-            !saved.commit()) {
+            !saved.commit() || !MakePrivate(file)) {
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;
         }

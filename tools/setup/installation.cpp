@@ -16,6 +16,7 @@
 #include "data/open_data.h"
 #include "data/passwords.h"
 #include "data/pg_session.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
@@ -112,7 +113,7 @@ bool Build(const QDir& build, const FolderPlan& plan, QString* error) {
             QStringLiteral("cannot write %1 (无法写入文件)").arg(build.filePath(kSettingsName));
         return false;
     }
-    if (!build.mkpath(kPictureFolder)) {
+    if (!build.mkpath(kPictureFolder) || !MakePrivate(build.filePath(kPictureFolder))) {
         *error =
             QStringLiteral("cannot create %1 (无法建立文件夹)").arg(build.filePath(kPictureFolder));
         return false;
@@ -123,25 +124,21 @@ bool Build(const QDir& build, const FolderPlan& plan, QString* error) {
             *error = QStringLiteral("cannot write %1 (无法写入文件)").arg(path);
             return false;
         }
-        QFile::setPermissions(
-            path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        MakePrivate(path);
     }
     return !plan.addContent || plan.addContent(build.path(), error);
 }
 
-// A new folder gets the permissions of one made by mkdir, not the private
-// ones of a temporary folder.
+// The installation takes the place of a folder that was there with that
+// folder's permissions; a folder it makes anew is its owner's alone, as the
+// temporary folder it was built in.
 void SetFolderPermissions(const QString& path, const QString& like) {
-    mode_t mode = 0777;
     struct stat existing;
     if (!like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
+        ::chmod(QFile::encodeName(path).constData(), existing.st_mode & 07777);
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        MakePrivate(path);
     }
-    ::chmod(QFile::encodeName(path).constData(), mode);
 }
 
 bool Rename(const QString& from, const QString& to) {
@@ -235,7 +232,7 @@ QStringList CreateInside(const QDir& target, const FolderPlan& plan, QString* er
         *error = QStringLiteral("cannot remove %1 (无法删除文件夹)").arg(build.path());
         return {};
     }
-    if (!target.mkpath(kSetupBuildFolder)) {
+    if (!target.mkpath(kSetupBuildFolder) || !MakePrivate(build.path())) {
         *error = QStringLiteral("cannot create %1 (无法建立文件夹)").arg(build.path());
         return {};
     }

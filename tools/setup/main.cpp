@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "data/schema.h"
+#include "data/private_files.h"
 #include "demo.h"
 #include "installation.h"
 
@@ -76,6 +77,7 @@ bool TakeValue(QStringList& args, const QString& option, QString* value) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepNewFilesPrivate();
     // The demo draws its question pictures with text, which needs the GUI
     // side of Qt; no window is ever shown.
     bool wantsDemo = false;
