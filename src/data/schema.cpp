@@ -204,6 +204,7 @@ QStringList IntegrityTables(DatabaseFile file, const Ddl& ddl) {
                 },
                 ddl);
         case DatabaseFile::Questions:
+        case DatabaseFile::Shared:
             break;
     }
     return {};
