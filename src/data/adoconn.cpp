@@ -319,6 +319,33 @@ qint64 CADOConn::Insert(const QString& sql, const QVariantList& params) {
     return id;
 }
 
+qint64 CADOConn::ReserveIds(const QString& table, int count) {
+    if (!Ready() || count < 1) {
+        return -1;
+    }
+    if (m_engine == SqlEngine::PostgreSql) {
+        // Drawn from the identity's own sequence, so rows written later
+        // without an ID never meet these.
+        const CRecordset ids =
+            Query(QStringLiteral("select nextval(pg_get_serial_sequence(?, 'id')) as id from "
+                                 "generate_series(1, ?) order by 1"),
+                  {table.toLower(), count});
+        if (!ids.IsOpen() || ids.GetRecordCount() != count) {
+            return -1;
+        }
+        const qint64 first = ids.At(0, 0).toLongLong();
+        return ids.At(count - 1, 0).toLongLong() == first + count - 1 ? first : -1;
+    }
+    // An autonumber never hands out an ID again, also of rows deleted since:
+    // sqlite_sequence remembers the highest it gave.
+    const CRecordset next = Query(
+        QStringLiteral("select max(coalesce((select seq from sqlite_sequence where name=?), 0), "
+                       "coalesce((select max(ID) from \"%1\"), 0)) + 1 as next")
+            .arg(table),
+        {table});
+    return next.IsOpen() && next.GetRecordCount() == 1 ? next.At(0, 0).toLongLong() : -1;
+}
+
 // ---- CTransaction ----
 
 CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {

@@ -112,6 +112,11 @@ public:
     bool Execute(const QString& sql, const QVariantList& params = {});
     // Runs an insert and returns the new row's id, or -1 on failure.
     qint64 Insert(const QString& sql, const QVariantList& params = {});
+    // Hands out `count` consecutive autonumber IDs of `table`'s ID column that
+    // no row has had, for rows whose other fields are computed from their ID
+    // before they are written; -1 on failure. Call it inside the writing
+    // transaction, which keeps other writers out until the rows are in.
+    qint64 ReserveIds(const QString& table, int count);
     // Steps through the rows of a query without holding them, for reads of
     // whole tables; `visit` returns false to stop early. False when the
     // statement failed. The visit may run other statements on this wrapper.

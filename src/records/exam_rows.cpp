@@ -49,16 +49,6 @@ bool ExamNameExists(CADOConn& personnel, const QString& examName) {
 
 namespace {
 
-// The ID the next participant row will get. The row's 数字码 and seal depend
-// on it, so it is known before the row is written and the row goes in with
-// one statement. Inside the writing transaction no one else can take it.
-qint64 NextParticipantId(CADOConn& personnel) {
-    const CRecordset next = personnel.Query(QStringLiteral(
-        "select max(coalesce((select seq from sqlite_sequence where name='JoinExam'), 0), "
-        "coalesce((select max(ID) from JoinExam), 0)) + 1 as next"));
-    return next.IsOpen() ? next.GetInt(QStringLiteral("next")) : -1;
-}
-
 // Writes one participant row with the given ID, its 数字码 and its seal.
 bool InsertParticipant(CADOConn& personnel, qint64 id, qint64 examNo,
                        const Participant& participant, int number) {
@@ -74,7 +64,7 @@ bool InsertParticipant(CADOConn& personnel, qint64 id, qint64 examNo,
 
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
                          int number) {
-    const qint64 id = NextParticipantId(personnel);
+    const qint64 id = personnel.ReserveIds(QStringLiteral("JoinExam"), 1);
     return id > 0 && InsertParticipant(personnel, id, examNo, participant, number) ? id : -1;
 }
 
@@ -97,7 +87,12 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
     // The participants continue the numbers and the IDs of the table as it
     // stood: one statement per participant.
     const int last = NextPositionNumber(personnel, QStringLiteral("JoinExam")) - 1;
-    const qint64 firstId = NextParticipantId(personnel);
+    // Each row's 数字码 and seal depend on its ID: the IDs are taken first,
+    // so every row goes in with one statement.
+    const qint64 firstId = participants.empty()
+                               ? 1
+                               : personnel.ReserveIds(QStringLiteral("JoinExam"),
+                                                      static_cast<int>(participants.size()));
     if (firstId <= 0) {
         return -1;
     }
