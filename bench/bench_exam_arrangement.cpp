@@ -125,9 +125,9 @@ NewExamForm Form(const QString& name) {
 // arrangement row and one insert per participant with its 数字码 and seal
 // computed before it is written (the IDs continue the table's), duplicates
 // among the new participants found in memory, as the table cannot hold any of
-// the new exam's rows before. Beyond this the spec has Kelvo look for
+// the new exam's rows before. Beyond this Kelvo looks for
 // duplicate participants over the whole JoinExam table after every creation
-// (and remove them when there are any): that check is the difference.
+// (and removes them when there are any): that check is the difference.
 qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     bench::RawDb db(kPersonnelDb);
     bench::Stmt exists(db,
@@ -323,7 +323,7 @@ int main(int argc, char* argv[]) {
     std::printf(
         "medians of %d runs each, Kelvo and the raw engine in turn; the creation's limit writes "
         "each participant once and checks only the new rows for duplicates, where Kelvo also "
-        "looks over the whole participant table as the spec asks\n",
+        "looks over the whole participant table, as it must after every creation\n",
         bench::Rounds(kRuns));
     std::vector<std::pair<Layout, Figures>> table;
     for (const int rows : bench::Sizes({1000, 10000, 100000})) {
