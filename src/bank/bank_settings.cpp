@@ -2,6 +2,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "data/settings_file.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ std::vector<SubjectRow> ReadSubjectRows(CADOConn& questions) {
     return rows;
 }
 
-AddSubjectOutcome AddSubject(CADOConn& questions, const QString& name) {
+AddSubjectOutcome AddSubject(CADOConn& questions, const QString& typed) {
+    const QString name = CleanName(typed);
     if (name.isEmpty()) {
         return AddSubjectOutcome::Empty;
     }
@@ -77,5 +79,8 @@ QString DeleteNodeRefusal(int depth) {
 }
 
 QString NodeNameRefusal(const QString& name) {
-    return name.contains(QLatin1Char(';')) ? QStringLiteral("名称中不能含有';'！") : QString();
+    if (name.contains(QLatin1Char(';'))) {
+        return QStringLiteral("名称中不能含有';'！");
+    }
+    return SettingsNameRefusal(name);
 }

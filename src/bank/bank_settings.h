@@ -20,8 +20,8 @@ struct SubjectRow {
 std::vector<SubjectRow> ReadSubjectRows(CADOConn& questions);
 
 enum class AddSubjectOutcome { Added, Empty, Exists, Failed };
-// Appends a subject numbered after the last row unless the name is empty or
-// already listed.
+// Appends a subject (cleaned) numbered after the last row unless the name is
+// empty or already listed.
 AddSubjectOutcome AddSubject(CADOConn& questions, const QString& name);
 
 // Deletes the subject numbered `number` and closes the gap, as one unit. The

@@ -2,6 +2,7 @@
 
 #include "bank/bank_settings.h"
 #include "data/message_seam.h"
+#include "data/settings_file.h"
 #include "ui_caddaltnode.h"
 
 CAddAltNode::CAddAltNode(QWidget* parent)
@@ -37,7 +38,7 @@ int CAddAltNode::exec() {
 }
 
 void CAddAltNode::OnSaveNode() {
-    const QString name = m_ui->newNameEdit->text();
+    const QString name = CleanName(m_ui->newNameEdit->text());
     const QString refusal = NodeNameRefusal(name);
     if (!refusal.isEmpty()) {
         Seam().Notice(refusal, kNoticeTitle);

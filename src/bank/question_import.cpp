@@ -25,6 +25,7 @@ ImportOutcome ImportQuestions(CADOConn& bank, const QString& path, const ImportP
                     QStringLiteral("答案"), QStringLiteral("A"),    QStringLiteral("B"),
                     QStringLiteral("C"),    QStringLiteral("D"),    QStringLiteral("难度"),
                     QStringLiteral("对象")};
+    plan.names = {QStringLiteral("科目"), QStringLiteral("难度"), QStringLiteral("对象")};
     plan.required = plan.columns;
     plan.required.removeAll(QStringLiteral("C"));
     plan.required.removeAll(QStringLiteral("D"));

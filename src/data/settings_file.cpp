@@ -424,10 +424,45 @@ bool WriteOrganisation(const std::vector<DepartmentNode>& departments, const QSt
     });
 }
 
-std::array<QString, 4> WriteObjects(const std::array<QString, 4>& edits, const QString& path) {
+QString CleanName(const QString& typed) {
+    return typed.trimmed();
+}
+
+bool HasLineBreak(const QString& name) {
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) ||
+            c == QChar(0x2029)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SettingsNameRefusal(const QString& name) {
+    if (HasLineBreak(name)) {
+        return QStringLiteral("名称中不能含有换行符！");
+    }
+    if (name.size() > kSettingsValueLimit) {
+        return QStringLiteral("名称不能超过%1个字符！").arg(kSettingsValueLimit);
+    }
+    return QString();
+}
+
+std::array<QString, 4> WriteObjects(const std::array<QString, 4>& typed, const QString& path) {
+    std::array<QString, 4> edits;
+    for (int k = 0; k < 4; ++k) {
+        edits[k] = CleanName(typed[k]);
+    }
     if (edits[0].isEmpty()) {
         Seam().Notice(QStringLiteral("第一个对象不能为空！"), kNoticeTitle);
         return ReadObjectSlots(path);
+    }
+    for (const QString& name : edits) {
+        const QString refusal = SettingsNameRefusal(name);
+        if (!refusal.isEmpty()) {
+            Seam().Notice(refusal, kNoticeTitle);
+            return ReadObjectSlots(path);
+        }
     }
     ChangeSharedSettings(path, [&edits](ProfileFile& file) {
         const QString section = QStringLiteral("object");

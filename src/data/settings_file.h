@@ -73,6 +73,17 @@ ProfileFile ReadSharedSettings(const QString& path = kSettingsPath);
 QStringList ReadDepartments(const QString& path = kSettingsPath);
 // Jobs of the department at 0-based position k of ReadDepartments.
 QStringList ReadJobs(int departmentIndex, const QString& path = kSettingsPath);
+// Names (departments, jobs, objects, subjects, examinees) are stored without
+// the blanks around them, wherever they enter: screens, imports, the file.
+QString CleanName(const QString& typed);
+// A value of the settings file is read back cut to this many characters.
+inline constexpr int kSettingsValueLimit = 259;
+// Why a name cannot be saved in the settings file (a line break, or longer
+// than it reads back), or empty text.
+QString SettingsNameRefusal(const QString& name);
+// Whether a name holds a line break, which no list or file line can show.
+bool HasLineBreak(const QString& name);
+
 // The non-empty values of name1 … name<keyCount> of section "object".
 QStringList ReadObjects(int keyCount, const QString& path = kSettingsPath);
 // name1 … name4 as stored, empty ones included.
@@ -96,7 +107,8 @@ struct DepartmentNode {
 bool WriteOrganisation(const std::vector<DepartmentNode>& departments,
                        const QString& path = kSettingsPath);
 
-// Stores the four object edits and returns name1 … name4 as read back. An
-// empty first edit shows "第一个对象不能为空！" and writes nothing.
+// Stores the four object edits (cleaned) and returns name1 … name4 as read
+// back. An empty first edit shows "第一个对象不能为空！", a name the file cannot
+// keep its refusal, and nothing is written then.
 std::array<QString, 4> WriteObjects(const std::array<QString, 4>& edits,
                                     const QString& path = kSettingsPath);

@@ -2,6 +2,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "data/settings_file.h"
 
 ImportOutcome ImportExaminees(CADOConn& personnel, const QString& path,
                               const ImportProgress& progress) {
@@ -9,6 +10,7 @@ ImportOutcome ImportExaminees(CADOConn& personnel, const QString& path,
     plan.table = QStringLiteral("examinee");
     plan.columns =
         QStringList{QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("职务")};
+    plan.names = plan.columns;
     plan.required = plan.columns;
     plan.removeDuplicatesSql = kRemoveDuplicateExamineesSql;
     plan.removeUnnamedSql = QStringLiteral("delete from examinee where 姓名 is null");
@@ -22,6 +24,10 @@ ImportOutcome ImportExaminees(CADOConn& personnel, const QString& path,
             for (int column = 0; column < 3; ++column) {
                 if (row[column].contains(QLatin1Char(';'))) {
                     return kRefusals[column];
+                }
+                if (HasLineBreak(row[column])) {
+                    return QStringLiteral("考生信息中不能含有换行符（“%1”）！")
+                        .arg(row[column].simplified());
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "data/adoconn.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
+#include "data/settings_file.h"
 
 std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
                                                       const ExamineeFilter& filter) {
@@ -53,10 +54,16 @@ std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& fi
     return rows;
 }
 
-AddExamineeResult AddExamineeToRegister(CADOConn& personnel, const QString& name,
-                                        const QString& department, const QString& job) {
+AddExamineeResult AddExamineeToRegister(CADOConn& personnel, const QString& typedName,
+                                        const QString& typedDepartment, const QString& typedJob) {
+    const QString name = CleanName(typedName);
+    const QString department = CleanName(typedDepartment);
+    const QString job = CleanName(typedJob);
     if (name.contains(QLatin1Char(';'))) {
         return AddExamineeResult::SemicolonInName;
+    }
+    if (HasLineBreak(name) || HasLineBreak(department) || HasLineBreak(job)) {
+        return AddExamineeResult::LineBreakInName;
     }
     if (name.isEmpty() || department.isEmpty() || job.isEmpty()) {
         return AddExamineeResult::EmptyField;
@@ -86,6 +93,8 @@ QString AddExamineeMessage(AddExamineeResult result) {
             return QStringLiteral("添加成功!");
         case AddExamineeResult::SemicolonInName:
             return QStringLiteral("考生姓名中不能含有';'！");
+        case AddExamineeResult::LineBreakInName:
+            return QStringLiteral("考生信息中不能含有换行符！");
         case AddExamineeResult::EmptyField:
             return QStringLiteral("添加数据不能有空格！");
         case AddExamineeResult::AlreadyExists:

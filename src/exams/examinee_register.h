@@ -39,7 +39,14 @@ std::optional<std::vector<ExamineeRow>> FindExaminees(CADOConn& personnel,
 std::optional<std::vector<ExamineeRow>> LookUpExaminees(const ExamineeFilter& filter,
                                                         QString* failure = nullptr);
 
-enum class AddExamineeResult { Added, SemicolonInName, EmptyField, AlreadyExists, Failed };
+enum class AddExamineeResult {
+    Added,
+    SemicolonInName,
+    LineBreakInName,
+    EmptyField,
+    AlreadyExists,
+    Failed
+};
 
 // Adds one examinee with 编号 = last + 1. A ';' in the name is refused before
 // anything else, then an empty field, then an examinee with the same name,

@@ -2,6 +2,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "data/settings_file.h"
 #include "data/sheet_reader.h"
 
 namespace {
@@ -75,10 +76,19 @@ ImportOutcome RunSheetImport(CADOConn& conn, const QString& path, const SheetImp
 
     // The reader has dropped blank rows; what lacks a required cell is
     // incomplete.
+    std::vector<int> names;
+    for (const QString& name : plan.names) {
+        names.push_back(sheet.ColumnIndex(name));
+    }
     std::vector<QStringList> rows;
     rows.reserve(sheet.rows.size());
     int incomplete = 0;
-    for (const QStringList& row : sheet.rows) {
+    for (QStringList& row : sheet.rows) {
+        for (int column : names) {
+            if (column >= 0) {
+                row[column] = CleanName(row[column]);
+            }
+        }
         bool complete = true;
         for (int column : required) {
             complete = complete && !row[column].isEmpty();

@@ -37,6 +37,9 @@ struct SheetImportPlan {
     // The template's columns, all required in the header and copied into the
     // table's columns of the same names (an empty cell stays null).
     QStringList columns;
+    // Names: their cells are cleaned (the blanks around them dropped) before
+    // anything looks at them.
+    QStringList names;
     // A row is taken when all of these cells are filled.
     QStringList required;
     QString removeDuplicatesSql;

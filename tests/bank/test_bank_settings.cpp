@@ -69,12 +69,14 @@ void TestBankSettings::subjectsAddedAndRefused() {
     QCOMPARE(Add(QStringLiteral("财务")), AddSubjectOutcome::Added);
     QCOMPARE(Add(QStringLiteral("安全")), AddSubjectOutcome::Exists);
     QCOMPARE(Add(QString()), AddSubjectOutcome::Empty);
-    // Exact text: another spelling is another subject.
-    QCOMPARE(Add(QStringLiteral("安全 ")), AddSubjectOutcome::Added);
-    QCOMPARE(SubjectLines(), (QStringList{"1 安全", "2 消防", "3 财务", "4 安全 "}));
+    // Blanks around a name are dropped; inside it they are another spelling.
+    QCOMPARE(Add(QStringLiteral(" 安全\u3000")), AddSubjectOutcome::Exists);
+    QCOMPARE(Add(QStringLiteral("  ")), AddSubjectOutcome::Empty);
+    QCOMPARE(Add(QStringLiteral("安 全 ")), AddSubjectOutcome::Added);
+    QCOMPARE(SubjectLines(), (QStringList{"1 安全", "2 消防", "3 财务", "4 安 全"}));
     CADOConn conn;
     conn.Connect(kQuestionsDb);
-    QCOMPARE(ReadSubjectNames(conn), (QStringList{"安全", "消防", "财务", "安全 "}));
+    QCOMPARE(ReadSubjectNames(conn), (QStringList{"安全", "消防", "财务", "安 全"}));
 }
 
 void TestBankSettings::deletingASubjectRenumbersTheRest() {
@@ -163,18 +165,24 @@ void TestBankSettings::treeRules() {
 
 void TestBankSettings::nodeNames_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("plain") << "教务处" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("semicolon") << "教务;处" << true;
-    QTest::newRow("trailing semicolon") << "科员;" << true;
-    QTest::newRow("full-width semicolon") << "教务；处" << false;
+    QTest::addColumn<QString>("refusal");
+    const QString semicolon = QStringLiteral("名称中不能含有';'！");
+    const QString tooLong = QStringLiteral("名称不能超过259个字符！");
+    QTest::newRow("plain") << "教务处" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("semicolon") << "教务;处" << semicolon;
+    QTest::newRow("trailing semicolon") << "科员;" << semicolon;
+    QTest::newRow("full-width semicolon") << "教务；处" << QString();
+    QTest::newRow("line break") << "教务\n处" << QStringLiteral("名称中不能含有换行符！");
+    QTest::newRow("259 characters, as the file reads back")
+        << QString(259, QChar(0x5904)) << QString();
+    QTest::newRow("260 characters") << QString(260, QChar(0x5904)) << tooLong;
 }
 
 void TestBankSettings::nodeNames() {
     QFETCH(QString, name);
-    QFETCH(bool, refused);
-    QCOMPARE(NodeNameRefusal(name), refused ? QStringLiteral("名称中不能含有';'！") : QString());
+    QFETCH(QString, refusal);
+    QCOMPARE(NodeNameRefusal(name), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestBankSettings)

@@ -138,6 +138,19 @@ void TestSettingsFile::objects_data() {
     QTest::newRow("first empty writes nothing")
         << QStringList({"职工", "学生", "", ""}) << QStringList({"", "新", "", ""})
         << QStringList({"职工", "学生", "", ""}) << QStringLiteral("第一个对象不能为空！");
+    // Stored as the rule strings and the draw read them back.
+    QTest::newRow("blanks around names are dropped")
+        << QStringList({"", "", "", ""}) << QStringList({" 职工", "学生\u3000", "", ""})
+        << QStringList({"职工", "学生", "", ""}) << QString();
+    QTest::newRow("blanks only are empty")
+        << QStringList({"职工", "", "", ""}) << QStringList({"  ", "", "", ""})
+        << QStringList({"职工", "", "", ""}) << QStringLiteral("第一个对象不能为空！");
+    QTest::newRow("a name longer than the file reads back writes nothing")
+        << QStringList({"职工", "", "", ""}) << QStringList({"职工", QString(260, 'x'), "", ""})
+        << QStringList({"职工", "", "", ""}) << QStringLiteral("名称不能超过259个字符！");
+    QTest::newRow("a line break writes nothing")
+        << QStringList({"职工", "", "", ""}) << QStringList({"职\n工", "", "", ""})
+        << QStringList({"职工", "", "", ""}) << QStringLiteral("名称中不能含有换行符！");
 }
 
 void TestSettingsFile::objects() {

@@ -43,6 +43,7 @@ private slots:
     void searchByEveryCombination_data();
     void searchByEveryCombination();
     void adding_data();
+    void blanksAroundNamesAreDropped();
     void adding();
     void firstExamineeGetsNumberOne();
     void deletingOneClosesTheGap();
@@ -128,6 +129,14 @@ void TestExamineeRegister::adding_data() {
         << "赵;六"
         << ""
         << "" << AddExamineeResult::SemicolonInName << "考生姓名中不能含有';'！";
+    QTest::newRow("line break in the name")
+        << "赵\n六"
+        << "后勤部"
+        << "职员" << AddExamineeResult::LineBreakInName << "考生信息中不能含有换行符！";
+    QTest::newRow("blanks only") << " \u3000 "
+                                 << "后勤部"
+                                 << "职员" << AddExamineeResult::EmptyField
+                                 << "添加数据不能有空格！";
     QTest::newRow("empty name") << ""
                                 << "后勤部"
                                 << "职员" << AddExamineeResult::EmptyField
@@ -163,6 +172,23 @@ void TestExamineeRegister::adding() {
     QCOMPARE(Register(), result == AddExamineeResult::Added
                              ? before + QStringList{QStringLiteral("6") + name}
                              : before);
+}
+
+void TestExamineeRegister::blanksAroundNamesAreDropped() {
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    QCOMPARE(AddExamineeToRegister(conn, QStringLiteral(" 赵六\u3000"), QStringLiteral("后勤部 "),
+                                   QStringLiteral("\t职员")),
+             AddExamineeResult::Added);
+    // The same person typed without blanks is the one just added.
+    QCOMPARE(AddExamineeToRegister(conn, QStringLiteral("赵六"), QStringLiteral("后勤部"),
+                                   QStringLiteral("职员")),
+             AddExamineeResult::AlreadyExists);
+    const CRecordset row = conn.Query(
+        QStringLiteral("select 部门, 职务 from examinee where 姓名=?"), {QStringLiteral("赵六")});
+    QCOMPARE(row.GetRecordCount(), 1);
+    QCOMPARE(row.GetString(QStringLiteral("部门")), QStringLiteral("后勤部"));
+    QCOMPARE(row.GetString(QStringLiteral("职务")), QStringLiteral("职员"));
 }
 
 void TestExamineeRegister::firstExamineeGetsNumberOne() {

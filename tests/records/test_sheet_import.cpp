@@ -250,6 +250,13 @@ void TestSheetImport::importsOrRefusesEachWorkbook_data() {
     QTest::newRow("examinees: a long name")
         << e << "e_long_name.xls" << Status::Imported << Counts(1, 0)
         << QStringList{"1 张三 生产部 操作工", "2 " + LongText(10000, 3) + " 生产部 操作工"};
+    // Blanks around the names are dropped: 张三 is the one registered already.
+    QTest::newRow("examinees: blanks around names")
+        << e << "e_blanks.ods" << Status::Imported << Counts(2, 1)
+        << QStringList{"1 张三 生产部 操作工", "2 孙七 后勤部 司机"};
+    QTest::newRow("examinees: a line break in a name")
+        << e << "e_line_break.ods" << Status::Refused << "考生信息中不能含有换行符（“孙 七”）！"
+        << registered;
     QTest::newRow("examinees: 名字 for 姓名")
         << e << "e_name_header.xls" << Status::Refused << kNotTemplate << registered;
     QTest::newRow("examinees: question sheet")

@@ -143,6 +143,43 @@ def write_ods(file_name, sheets):
     doc.save(os.path.join(HERE, file_name))
 
 
+def write_plain_ods(file_name, header, rows):
+    """A one-sheet workbook packed by hand, for cells the writers above would
+    change (blanks around a text, a line break inside one)."""
+    from xml.sax.saxutils import escape
+
+    def paragraph(line):
+        # Blanks written as such, since a reader collapses plain white space.
+        return escape(line).replace(" ", "<text:s/>").replace("\t", "<text:tab/>")
+
+    def cell(value):
+        lines = "".join("<text:p>%s</text:p>" % paragraph(line) for line in value.split("\n"))
+        return '<table:table-cell office:value-type="string">%s</table:table-cell>' % lines
+
+    body = "".join("<table:table-row>%s</table:table-row>" % "".join(cell(v) for v in row)
+                   for row in [header] + rows)
+    content = (
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<office:document-content '
+        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">'
+        '<office:body><office:spreadsheet><table:table table:name="Sheet1">%s</table:table>'
+        '</office:spreadsheet></office:body></office:document-content>' % body)
+    manifest = (
+        '<?xml version="1.0" encoding="UTF-8"?>'
+        '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" '
+        'manifest:version="1.2">'
+        '<manifest:file-entry manifest:full-path="/" manifest:version="1.2" '
+        'manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+        '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+        '</manifest:manifest>')
+    with zipfile.ZipFile(os.path.join(HERE, file_name), "w") as book:
+        book.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        book.writestr("META-INF/manifest.xml", manifest, zipfile.ZIP_DEFLATED)
+        book.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
+
+
 def write_all_formats(stem, sheets):
     write_xls(stem + ".xls", sheets)
     write_xlsx(stem + ".xlsx", sheets)
@@ -538,6 +575,9 @@ def main():
     write_all_formats("q_long_text", [("Sheet1", q, [["安全", "单选题", long_text(32767),
                                                       long_text(10000, 7), "甲", "乙", None,
                                                       None, "简单", "职工"]])])
+    write_plain_ods("e_blanks.ods", e, [[" 孙七 ", "后勤部\u3000", "司机"],
+                                        ["张三\t", " 生产部", "操作工"]])
+    write_plain_ods("e_line_break.ods", e, [["孙\n七", "后勤部", "司机"]])
     write_xls("e_long_name.xls", [("Sheet1", e, [[long_text(10000, 3), "生产部", "操作工"]])])
     dates_xls()
     dates_xlsx()
