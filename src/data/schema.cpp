@@ -138,9 +138,36 @@ QStringList ResumeTicket(DatabaseFile file, const Ddl& ddl) {
         ddl);
 }
 
+// Version 3: the answers kept with each result, for the item analysis and
+// the answer sheet, and the bank ID that ties a drawn question to them.
+// Results recorded before this step simply have no answers.
+QStringList KeptAnswers(DatabaseFile file, const Ddl& ddl) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return Fill(
+                {
+                    "create table if not exists ExamAnswer (ID {id}, 成绩ID {int}, 题序 {int}, "
+                    "题数 {int}, 试题ID {int}, 题型 {text}, 编码号 {text}, 分值 {text}, "
+                    "答题 {text}, 正误 {int}, 得分 {text}, 备注 {text})",
+                    "create index if not exists examanswer_result on ExamAnswer (成绩ID, 题序)",
+                },
+                ddl);
+        case DatabaseFile::Questions:
+            return {};
+        case DatabaseFile::Exam:
+            return Fill(
+                {
+                    "alter table interim add column 试题ID {int}",
+                    "alter table question add column 试题ID {int}",
+                },
+                ddl);
+    }
+    return {};
+}
+
 using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables, ResumeTicket};
+constexpr Step kSteps[] = {FirstTables, ResumeTicket, KeptAnswers};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----

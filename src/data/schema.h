@@ -11,7 +11,9 @@ class CADOConn;
 // program is refused, an older one is brought up step by step.
 //   1  the tables as first designed
 //   2  exam.mdb: ticket, whose questions the exam's question table holds
-inline constexpr int kSchemaVersion = 2;
+//   3  personnel.mdb: ExamAnswer, the answers kept with each result;
+//      exam.mdb: the bank ID of each drawn question
+inline constexpr int kSchemaVersion = 3;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");

@@ -176,10 +176,13 @@ bool QuestionDraw::Append(const std::vector<qint64>& chosen, double score) {
             for (int c = 1; c <= 11; ++c) {
                 values << rows.At(it->second, c);
             }
-            values << score;
+            // The bank ID travels with the question, so its answer is kept
+            // against it.
+            values << score << rows.At(it->second, 0);
             if (m_exam.Insert(
                     QStringLiteral("insert into interim (") + kBankColumns +
-                        QStringLiteral(", 分值) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        QStringLiteral(
+                            ", 分值, 试题ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     values) < 0) {
                 return false;
             }
@@ -316,8 +319,8 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
     }
     for (const QString& type : kQuestionTypes) {
         const CRecordset rows = exam.Query(
-            QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值 "
-                           "from interim where 题型=? order by rowid"),
+            QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值, "
+                           "试题ID from interim where 题型=? order by rowid"),
             {type});
         if (!rows.IsOpen()) {
             return false;
@@ -341,11 +344,12 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             const QString code = answer.isValid() ? EncodeAnswer(answer.toString()) : QString();
             const qint64 id = exam.Insert(
                 QStringLiteral("insert into question (科目, 题型, 题干, A, B, C, D, 难度, 对象, "
-                               "分值, 图片, 编码号, 备注) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "分值, 图片, 编码号, 备注, 试题ID) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), rows.At(p, 4), rows.At(p, 5),
                  rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9), points, rows.At(p, 10),
-                 answer.isValid() ? QVariant(code) : QVariant(), QuestionSeal(points, code)});
+                 answer.isValid() ? QVariant(code) : QVariant(), QuestionSeal(points, code),
+                 rows.At(p, 12)});
             if (id < 0) {
                 return false;
             }

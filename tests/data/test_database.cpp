@@ -155,6 +155,29 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
                            "当前答案, 备注) values (1, 2, '2026/01/01 08:00:00', 3, 4, 'A', ?)"),
             {QStringLiteral("seal")}));
     }
+    if (version == 3 && kind == DatabaseFile::Personnel) {
+        QVERIFY(conn.Execute(QStringLiteral(
+            "insert into ExamAnswer (成绩ID, 题序, 题数, 试题ID, 题型, 编码号, 分值, "
+            "答题, 正误, 得分, 备注) values (1, 1, 1, 5, '单选题', '1213571415', "
+            "'2', 'A', 1, '2', 'seal')")));
+        // Read along the result's index, in question order.
+        const CRecordset plan = conn.Query(
+            QStringLiteral(
+                "explain query plan select 题序 from ExamAnswer where 成绩ID=? order by 题序"),
+            {1});
+        QVERIFY(
+            plan.GetString(QStringLiteral("detail")).contains(QLatin1String("examanswer_result")));
+    }
+    if (version == 3 && kind == DatabaseFile::Exam) {
+        // A question drawn before the step has no bank ID; one drawn after has.
+        QVERIFY(conn.Query(QStringLiteral("select 试题ID from question"))
+                    .IsNull(QStringLiteral("试题ID")));
+        QVERIFY(
+            conn.Execute(QStringLiteral("insert into interim (题干, 试题ID) values ('题', 42)")));
+        QCOMPARE(conn.Query(QStringLiteral("select 试题ID from interim"))
+                     .GetInt(QStringLiteral("试题ID")),
+                 qint64(42));
+    }
     // The whole road from this version ends where a new file starts.
     QCOMPARE(UpgradeDatabase(conn), QString());
     QTemporaryDir fresh;
