@@ -58,7 +58,7 @@ void Choose(QComboBox* box, const QStringList& items) {
 
 }  // namespace
 
-CExamPaper::CExamPaper(QWidget* parent)
+CExamPaper::CExamPaper(qint64 questionId, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CExamPaper>()) {
     m_ui->setupUi(this);
     setFixedSize(size());
@@ -137,6 +137,40 @@ CExamPaper::CExamPaper(QWidget* parent)
             DeleteListedRow(current.row());
         }
     });
+
+    if (questionId > 0) {
+        ShowBankQuestion(questionId);
+    }
+}
+
+void CExamPaper::ShowBankQuestion(qint64 id) {
+    std::optional<QuestionPlace> place;
+    {
+        CADOConn questions;
+        if (!ConnectOrSay(questions, kQuestionsDb)) {
+            return;
+        }
+        place = PlaceOfQuestion(questions, id);
+    }
+    if (!place) {
+        Seam().Notice(QStringLiteral("题库中已无此题！"), kNoticeTitle);
+        return;
+    }
+    m_ui->keywordEdit->clear();
+    m_ui->searchSubjectComboBox->setCurrentIndex(-1);
+    m_ui->singleCheckBox->setChecked(place->input.single);
+    m_ui->judgeCheckBox->setChecked(place->input.judge);
+    m_ui->multiCheckBox->setChecked(place->input.multi);
+    m_nPage = place->page;
+    OnSearch();
+    QTableWidget* list = m_ui->questionTable;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->item(row, kNumberColumn)->data(Qt::UserRole).toLongLong() == id) {
+            list->selectRow(row);
+            list->scrollToItem(list->item(row, kNumberColumn));
+            break;
+        }
+    }
 }
 
 CExamPaper::~CExamPaper() = default;

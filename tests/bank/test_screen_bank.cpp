@@ -185,6 +185,7 @@ private slots:
     void searchRefusals();
     void pagingThroughTheButtons();
     void aNarrowerSearchOnPageThree();
+    void openedAtOneQuestion();
     void addingAQuestion();
     void trueFalseInputs();
     void addingWithThePictureTheViewerShows();
@@ -340,6 +341,34 @@ void TestScreenBank::pagingThroughTheButtons() {
     QCOMPARE(list->rowCount(), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
     QVERIFY(!Child<QWidget>(&screen, "lastPageButton")->isVisible());
+}
+
+// The bank opened from a question of the item analysis: the search of its
+// type alone, on its page, with its row selected.
+void TestScreenBank::openedAtOneQuestion() {
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kStaff, kEasy, 40, {}});
+    const qint64 judge = AddBank({kSafety, kTrueFalse, kStaff, kEasy, 70, {}});
+    AddBank({kSafety, kSingleChoice, kStaff, kEasy, 5, {}});
+    const qint64 wanted = judge + 63;  // the 64th true/false question: page 2
+    CExamPaper screen(wanted);
+    screen.show();
+    QVERIFY(seam->shown.empty());
+    QVERIFY(!Child<QCheckBox>(&screen, "singleCheckBox")->isChecked());
+    QVERIFY(Child<QCheckBox>(&screen, "judgeCheckBox")->isChecked());
+    QVERIFY(!Child<QCheckBox>(&screen, "multiCheckBox")->isChecked());
+    QCOMPARE(PageText(&screen), QStringLiteral("第 2 页  共 2 页"));
+    QTableWidget* list = List(&screen);
+    QCOMPARE(list->rowCount(), 20);
+    const QList<QTableWidgetItem*> selected = list->selectedItems();
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(list->item(selected.first()->row(), kNumberColumn)->data(Qt::UserRole).toLongLong(),
+             wanted);
+
+    // A question gone from the bank is said, and the list stays empty.
+    CExamPaper gone(wanted + 1000);
+    QCOMPARE(seam->LastText(), QStringLiteral("题库中已无此题！"));
+    QCOMPARE(List(&gone)->rowCount(), 0);
 }
 
 void TestScreenBank::aNarrowerSearchOnPageThree() {
