@@ -29,6 +29,8 @@ private slots:
     void OnUncheckAll();
     void OnExport();
     void OnExportExcel();
+    void OnItemAnalysis();
+    void OnAnswerSheet();
     void OnBack();
     void OnExit();
 
@@ -40,6 +42,9 @@ private:
     // Shows a listing; false when it ended the program or showed a refusal.
     void ShowListing(const ResultListing& listing);
     void SetAllChecked(bool checked);
+    // The result the user means: the first checked row, else the current
+    // row; 0 for none.
+    qint64 ChosenResultId() const;
 
     std::unique_ptr<Ui::CCheckScore> m_ui;
     // The rows the list shows, in list order.
