@@ -26,7 +26,14 @@ class Sheet {
 public:
     Sheet(lxw_workbook* workbook, const QString& name, const Formats& formats)
         : m_sheet(workbook_add_worksheet(workbook, name.toUtf8().constData())),
-          m_formats(formats) {}
+          m_formats(formats) {
+        // Printed across one page's width, on landscape A4, the header on
+        // every page.
+        worksheet_set_landscape(m_sheet);
+        worksheet_set_paper(m_sheet, 9);
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+        worksheet_repeat_rows(m_sheet, 0, 0);
+    }
 
     void Header(const QStringList& titles, const std::vector<double>& widths) {
         for (int c = 0; c < titles.size(); ++c) {
