@@ -439,6 +439,12 @@ void TestItemAnalysis::changedAnswersAreCaught_data() {
         "update ExamAnswer set 答题='A' where ID=(select min(ID) from ExamAnswer where 答题='B')");
     QTest::newRow("right made of a wrong answer") << QStringLiteral(
         "update ExamAnswer set 正误=1 where ID=(select min(ID) from ExamAnswer where 正误=0)");
+    // Only the seals tell these: the row still agrees with itself and its
+    // result.
+    QTest::newRow("an answer moved to another question")
+        << QStringLiteral("update ExamAnswer set 试题ID=2 where ID=1");
+    QTest::newRow("the type changed")
+        << QStringLiteral("update ExamAnswer set 题型='判断题' where ID=1");
     QTest::newRow("a row removed")
         << QStringLiteral("delete from ExamAnswer where ID=(select max(ID) from ExamAnswer)");
     QTest::newRow("a row copied to another result") << QStringLiteral(
