@@ -19,6 +19,7 @@ packages=(
     libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
+    postgresql libpq-dev
 )
 # What building and checking the Debian package needs beyond the build.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream xdotool)
@@ -67,10 +68,37 @@ start() {
     exec "$program"
 }
 
+# Every benchmark once at its smallest size (KELVO_BENCH_SMOKE=1), so that one
+# that stops building or running is caught at once; nothing is timed for real.
+# Each must end well and print its figures in the one line form.
+smoke_benchmarks() {
+    local dir="$here/build-test/bench" failed=() log
+    log="$(mktemp)"
+    for program in "$dir"/bench_*; do
+        [ -f "$program" ] && [ -x "$program" ] || continue
+        local name
+        name="$(basename "$program")"
+        case "$name" in bench_bare_dialog | bench_kelvo_startup) continue ;; esac
+        echo "smoke run: $name"
+        if ! (cd "$dir" && KELVO_BENCH_SMOKE=1 QT_QPA_PLATFORM=offscreen \
+            ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 timeout 900 "$program") >"$log" 2>&1 ||
+            ! grep -Eq '^[^ ]+ [0-9]+ kelvo=[0-9.]+ limit=[0-9.]+ ratio=[0-9.]+' "$log"; then
+            tail -n 20 "$log"
+            failed+=("$name")
+        fi
+    done
+    rm -f "$log"
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "benchmarks that failed their smoke run: ${failed[*]}" >&2
+        return 1
+    fi
+}
+
 run_tests() {
     install_missing_packages "${package_tools[@]}"
     cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON
     cmake --build "$here/build-test" -j "$jobs"
+    smoke_benchmarks
     ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
     build_package
     "$here/packaging/check_package.sh" "$(package_file)"

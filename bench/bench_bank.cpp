@@ -75,8 +75,8 @@ int KelvoSearch(const SearchInput& input, int page) {
 // The limit: open, count the condition, read 50 rows of it.
 int RawSearch(const SearchQuery& query) {
     bench::RawDb db(kQuestionsDb);
-    bench::Stmt count(db.Handle(), query.CountSql());
-    bench::Stmt page(db.Handle(), query.SelectSql() + QStringLiteral(" limit 50"));
+    bench::Stmt count(db, query.CountSql());
+    bench::Stmt page(db, query.SelectSql() + QStringLiteral(" limit 50"));
     for (int i = 0; i < query.params.size(); ++i) {
         count.Bind(i + 1, query.params[i]);
         page.Bind(i + 1, query.params[i]);
@@ -125,7 +125,7 @@ int main(int argc, char* argv[]) {
         "beside the limit: the bare engine opening the file, counting the same\n"
         "condition and reading its first 50 rows.\n");
     constexpr int kRounds = 15;
-    const int sizes[] = {1000, 10000, 100000};
+    const std::vector<int> sizes = bench::Sizes({1000, 10000, 100000});
     struct Row {
         int page = 0;
         int pages = 0;
@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
     }
     for (size_t k = 0; k < std::size(cases); ++k) {
         bench::PrintHeader(cases[k].label, "questions");
-        for (size_t n = 0; n < std::size(sizes); ++n) {
+        for (size_t n = 0; n < sizes.size(); ++n) {
             const Row& row = rows[k][n];
             const QByteArray label =
                 QStringLiteral("  page %1 of %2").arg(row.page).arg(row.pages).toUtf8();

@@ -137,10 +137,16 @@ int main(int argc, char* argv[]) {
     std::printf("\nthe wrapper (CADOConn) against the bare engine\n");
     std::printf("%-34s %10s %12s %12s %7s\n", "", "rows", "Kelvo", "limit", "ratio");
     int file = 0;
-    for (const int count : {1000, 10000, 100000}) {
+    // A smoke run (KELVO_BENCH_SMOKE=1) goes once through the smallest size.
+    const bool smoke = qEnvironmentVariable("KELVO_BENCH_SMOKE") == QLatin1String("1");
+    std::vector<int> counts{1000, 10000, 100000};
+    if (smoke) {
+        counts.resize(1);
+    }
+    for (const int count : counts) {
         const std::vector<Row> rows = MakeRows(count);
         std::vector<double> insert[2], read[2];
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < (smoke ? 1 : 5); ++run) {
             for (int side : {run % 2, 1 - run % 2}) {
                 const QString path = dir.filePath(QStringLiteral("f%1.mdb").arg(++file));
                 QString error;
@@ -161,6 +167,15 @@ int main(int argc, char* argv[]) {
                     li, ki / li);
         std::printf("%-34s %10d %9.2f ms %9.2f ms %6.2fx\n", "read back with one snapshot query",
                     count, kr, lr, kr / lr);
+        // The same figures in the one line form of every benchmark.
+        std::printf(
+            "bench_database:insert_in_one_transaction %d kelvo=%.2f limit=%.2f ratio=%.2f\n", count,
+            ki, li, ki / li);
+        std::printf(
+            "bench_database:read_back_with_one_snapshot_query %d kelvo=%.2f limit=%.2f "
+            "ratio=%.2f\n",
+            count, kr, lr, kr / lr);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -140,7 +140,7 @@ int LimitEnter(qint64 examNo) {
     QString paperName;
     {
         bench::RawDb personnel(kPersonnelDb);
-        bench::Stmt exam(personnel.Handle(),
+        bench::Stmt exam(personnel,
                          QStringLiteral("select 考试名称, 开始时间, 结束时间, 时效, 备注, 试卷名称 "
                                         "from ExamArrange where 考试号=?"));
         exam.Bind(1, examNo).Step();
@@ -149,7 +149,7 @@ int LimitEnter(qint64 examNo) {
             return -1;
         }
         paperName = exam.Text(5);
-        bench::Stmt who(personnel.Handle(),
+        bench::Stmt who(personnel,
                         QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam "
                                        "where 姓名=? and 部门=? and 职务=? and 考试号=? limit 1"));
         who.Bind(1, kName).Bind(2, kDepartment).Bind(3, kJob).Bind(4, examNo).Step();
@@ -162,7 +162,7 @@ int LimitEnter(qint64 examNo) {
     QString rules[3];
     double points[3];
     {
-        bench::Stmt paper(bank.Handle(),
+        bench::Stmt paper(bank,
                           QStringLiteral("select 名称, 科目选项, 单选题, 单选分值, 判断题, "
                                          "判断分值, 多选题, 多选分值, 科目, 总题数, 满分, "
                                          "创建时间, 备注 from exampaper where 名称=?"));
@@ -182,11 +182,11 @@ int LimitEnter(qint64 examNo) {
     bench::RawDb exam(kExamDb);
     exam.Exec(QStringLiteral("begin immediate; delete from interim; delete from question"));
     bench::Stmt add(
-        exam.Handle(),
+        exam,
         QStringLiteral("insert into question (编号, 科目, 题型, 题干, A, B, C, D, 难度, "
                        "对象, 分值, 图片, 编码号, 备注) "
                        "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    bench::Stmt ids(bank.Handle(), QStringLiteral("select ID from question where 题型=? and "
+    bench::Stmt ids(bank, QStringLiteral("select ID from question where 题型=? and "
                                                   "对象=? and 难度=? and 科目=?"));
     int built = 0;
     for (int t = 0; t < 3; ++t) {
@@ -213,7 +213,7 @@ int LimitEnter(qint64 examNo) {
         for (int p : RandomPermutation(static_cast<int>(drawn.size()))) {
             idTexts << QString::number(drawn[p]);
         }
-        bench::Stmt rows(bank.Handle(),
+        bench::Stmt rows(bank,
                          QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, "
                                         "难度, 对象, 图片 from question where ID in (") +
                              idTexts.join(QLatin1Char(',')) + QLatin1Char(')'));
@@ -241,14 +241,14 @@ int main(int argc, char* argv[]) {
     bench::PrintHeader(
         "entering an exam: 190 questions drawn and built (matching rows stay at 1,750)",
         "questions in the bank");
-    for (const int total : {2000, 20000, 200000}) {
+    for (const int total : bench::Sizes({2000, 20000, 200000})) {
         bench::Installation installation;
         GenerateBank(total - paperRows);
         const qint64 examNo = GenerateExam();
         int questions = 0;
         int limitQuestions = 0;
         const bench::Figures figures = bench::MedianAlternating(
-            total >= 200000 ? 9 : 15,
+            bench::Rounds(total >= 200000 ? 9 : 15),
             [&] {
                 ExamTicket ticket;
                 if (EnterExam(examNo, QStringLiteral("大考"), kName, kDepartment, kJob, kNow,
@@ -259,7 +259,17 @@ int main(int argc, char* argv[]) {
                 exam.Connect(kExamDb);
                 questions = CountExamQuestions(exam).value_or(TypeCounts()).Total();
             },
-            [&] { limitQuestions = LimitEnter(examNo); });
+            [&] { limitQuestions = LimitEnter(examNo); },
+            // Every run of either side starts from an empty exam.mdb: what one
+            // side leaves behind (Kelvo's resume ticket, the limit's
+            // questions) must not turn the other's entry into a resumption.
+            [] {
+                CADOConn exam;
+                if (!exam.Connect(kExamDb) || !ClearExamTables(exam)) {
+                    std::fprintf(stderr, "exam.mdb not emptied\n");
+                    std::exit(1);
+                }
+            });
         bench::PrintRow(qPrintable(QStringLiteral("%1 questions in the exam").arg(questions)),
                         total, figures);
         if (questions != limitQuestions) {

@@ -76,13 +76,13 @@ int LimitQuery(const Participant& who, const QDateTime& now) {
     bench::RawDb db(kPersonnelDb);
     {
         // Finding that there is no duplicate to remove.
-        bench::Stmt duplicate(db.Handle(), kAnyDuplicateParticipantSql);
+        bench::Stmt duplicate(db, kAnyDuplicateParticipantSql);
         if (duplicate.Step()) {
             return -1;
         }
     }
     {
-        bench::Stmt rows(db.Handle(),
+        bench::Stmt rows(db,
                          QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam"));
         while (rows.Step()) {
             const QString taken = rows.IsNull(3) ? QString() : QString::number(rows.Int(3));
@@ -94,7 +94,7 @@ int LimitQuery(const Participant& who, const QDateTime& now) {
         }
     }
     {
-        bench::Stmt rows(db.Handle(), QStringLiteral("select 考试名称, 开始时间, 结束时间, 时效, "
+        bench::Stmt rows(db, QStringLiteral("select 考试名称, 开始时间, 结束时间, 时效, "
                                                      "备注 from ExamArrange"));
         while (rows.Step()) {
             if (!hasher.Matches(rows.Text(0) + rows.Text(1) + rows.Text(2) + rows.Text(3),
@@ -105,7 +105,7 @@ int LimitQuery(const Participant& who, const QDateTime& now) {
     }
     int listed = 0;
     bench::Stmt mine(
-        db.Handle(),
+        db,
         QStringLiteral("select a.考试名称, a.开始时间, a.保存码, (select count(*) from JoinExam t "
                        "where t.考试号=a.考试号 and t.辅助码 is not null) from ExamArrange a "
                        "where a.时效 is null and a.考试号 in (select 考试号 from JoinExam where "
@@ -133,12 +133,12 @@ int main(int argc, char* argv[]) {
     const Participant who = Examinee(0);
 
     bench::PrintHeader("exam entry query (查询考试), every seal checked", "participant rows");
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         Generate(rows);
         size_t listed = 0;
         int limitListed = 0;
-        const int rounds = rows >= 100000 ? 7 : 15;
+        const int rounds = bench::Rounds(rows >= 100000 ? 7 : 15);
         const bench::Figures figures = bench::MedianAlternating(
             rounds,
             [&] {

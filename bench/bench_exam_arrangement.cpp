@@ -1,10 +1,11 @@
 // Creating an exam and deleting one, with tables of 1,000 to 100,000
 // examinees, participants and results in personnel.mdb, beside the raw
-// engine running the same statements in one transaction. The exam holds one
+// engine doing the least each operation needs in one transaction. The exam holds one
 // in a hundred of the rows; the participants and results of the exam that is
 // deleted are spread over the whole table, so the renumbering touches it all.
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include "bench_support.h"
 #include "data/adoconn.h"
@@ -43,13 +44,13 @@ QString ExamName(int e) {
 void Generate(const Layout& layout) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin"));
-    bench::Stmt person(db.Handle(), QStringLiteral("insert into examinee (编号, 姓名, 部门, 职务) "
-                                                   "values (?, ?, ?, ?)"));
+    bench::Stmt person(db, QStringLiteral("insert into examinee (编号, 姓名, 部门, 职务) "
+                                          "values (?, ?, ?, ?)"));
     for (int i = 0; i < layout.rows; ++i) {
         person.Bind(1, i + 1).Bind(2, PersonName(i)).Bind(3, kDepartment).Bind(4, kJob).Run();
     }
     const int exams = layout.targets + layout.background;
-    bench::Stmt exam(db.Handle(),
+    bench::Stmt exam(db,
                      QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, 开始时间, "
                                     "结束时间, 考试时限, 合格分数, 保存码, 备注) values (?, ?, ?, "
                                     "?, ?, '30', '18', ?, ?)"));
@@ -69,15 +70,14 @@ void Generate(const Layout& layout) {
         const int slot = i % stride;
         return slot < layout.targets ? slot : layout.targets + i % layout.background;
     };
-    bench::Stmt join(db.Handle(),
+    bench::Stmt join(db,
                      QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, 考试号, eid, "
                                     "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-    bench::Stmt score(db.Handle(),
-                      QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, "
-                                     "考试名称, 试卷名, 组卷时间, 考试时间, 考试用时, 判断码, "
-                                     "数字码, \"32位码\", eid) values (?, ?, ?, ?, ?, ?, ?, "
-                                     "'2030/03/01 09:00:00', '2030/04/02  10:00:00', "
-                                     "'00h20m00s', ?, ?, ?, ?)"));
+    bench::Stmt score(db, QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, "
+                                         "考试名称, 试卷名, 组卷时间, 考试时间, 考试用时, 判断码, "
+                                         "数字码, \"32位码\", eid) values (?, ?, ?, ?, ?, ?, ?, "
+                                         "'2030/03/01 09:00:00', '2030/04/02  10:00:00', "
+                                         "'00h20m00s', ?, ?, ?, ?)"));
     for (int i = 0; i < layout.rows; ++i) {
         const int e = owner(i);
         join.Bind(1, i + 1)
@@ -121,9 +121,16 @@ NewExamForm Form(const QString& name) {
     return form;
 }
 
+// The bare minimum of creating an exam: the name checked once, the
+// arrangement row and one insert per participant with its 数字码 and seal
+// computed before it is written (the IDs continue the table's), duplicates
+// among the new participants found in memory, as the table cannot hold any of
+// the new exam's rows before. Beyond this Kelvo looks for
+// duplicate participants over the whole JoinExam table after every creation
+// (and removes them when there are any): that check is the difference.
 qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     bench::RawDb db(kPersonnelDb);
-    bench::Stmt exists(db.Handle(),
+    bench::Stmt exists(db,
                        QStringLiteral("select 考试号 from ExamArrange where 考试名称=? limit 1"));
     if (exists.Bind(1, name).Step()) {
         return -1;
@@ -131,11 +138,11 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
     exists.Reset();
     db.Exec(QStringLiteral("begin immediate"));
     bench::Stmt lastExam(
-        db.Handle(), QStringLiteral("select 编号 from ExamArrange order by rowid desc limit 1"));
+        db, QStringLiteral("select 编号 from ExamArrange order by rowid desc limit 1"));
     const int number = lastExam.Step() ? static_cast<int>(lastExam.Int(0)) + 1 : 1;
     const QString start = QStringLiteral("2030/05/01 09:00");
     const QString end = QStringLiteral("2030/05/02 17:00");
-    bench::Stmt exam(db.Handle(),
+    bench::Stmt exam(db,
                      QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, 开始时间, "
                                     "结束时间, 考试时限, 合格分数, 保存码, 备注) values (?, ?, ?, "
                                     "?, ?, ?, ?, ?, ?)"));
@@ -150,34 +157,34 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
         .Bind(9, ArrangementSeal(name, start, end, QString()))
         .Run();
     const qint64 examNo = db.LastId();
-    bench::Stmt lastJoin(db.Handle(),
-                         QStringLiteral("select 编号 from JoinExam order by rowid desc limit 1"));
-    const int last = lastJoin.Step() ? static_cast<int>(lastJoin.Int(0)) : 0;
-    bench::Stmt join(db.Handle(), QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, "
-                                                 "考试号, eid) values (?, ?, ?, ?, ?, ?)"));
-    bench::Stmt seal(db.Handle(),
-                     QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=?"));
+    bench::Stmt last(db, QStringLiteral("select 编号, ID from JoinExam order by ID desc "
+                                        "limit 1"));
+    const bool any = last.Step();
+    const int lastNumber = any ? static_cast<int>(last.Int(0)) : 0;
+    qint64 nextId = any ? last.Int(1) + 1 : 1;
+    bench::Stmt join(
+        db, QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
+                           "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSet<QString> seen;
     for (size_t j = 0; j < people.size(); ++j) {
         const Participant& p = people[j];
-        join.Bind(1, last + static_cast<int>(j) + 1)
-            .Bind(2, p.name)
-            .Bind(3, p.department)
-            .Bind(4, p.job)
-            .Bind(5, examNo)
-            .Bind(6, p.eid)
-            .Run();
-        const qint64 id = db.LastId();
+        if (seen.contains(p.name + QLatin1Char('\n') + p.department + QLatin1Char('\n') + p.job)) {
+            continue;
+        }
+        seen.insert(p.name + QLatin1Char('\n') + p.department + QLatin1Char('\n') + p.job);
+        const qint64 id = nextId++;
         const qint64 code = ParticipantNumber(p.eid, id);
-        seal.Bind(1, code)
-            .Bind(2, ParticipantSeal(p.name, examNo, code, QString()))
-            .Bind(3, id)
+        join.Bind(1, id)
+            .Bind(2, lastNumber + static_cast<int>(j) + 1)
+            .Bind(3, p.name)
+            .Bind(4, p.department)
+            .Bind(5, p.job)
+            .Bind(6, examNo)
+            .Bind(7, p.eid)
+            .Bind(8, code)
+            .Bind(9, ParticipantSeal(p.name, examNo, code, QString()))
             .Run();
     }
-    bench::Stmt duplicate(db.Handle(), kAnyDuplicateParticipantSql);
-    if (duplicate.Step()) {
-        db.Exec(kRemoveDuplicateParticipantsOnCreateSql);
-    }
-    duplicate.Reset();
     db.Exec(QStringLiteral("commit"));
     return examNo;
 }
@@ -185,7 +192,7 @@ qint64 RawCreate(const QString& name, const std::vector<Participant>& people) {
 void DropExam(const QString& name) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin"));
-    bench::Stmt no(db.Handle(), QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"));
+    bench::Stmt no(db, QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"));
     if (no.Bind(1, name).Step()) {
         db.Exec(QStringLiteral("delete from JoinExam where 考试号=%1").arg(no.Int(0)));
         db.Exec(QStringLiteral("delete from ExamArrange where 考试号=%1").arg(no.Int(0)));
@@ -203,18 +210,17 @@ void RawDeleteFrom(bench::RawDb& db, const QString& table, const QString& condit
     db.Exec(QStringLiteral("create temp table kelvo_gone (pos integer primary key, n integer)"));
     db.Exec(QStringLiteral("create index temp.kelvo_gone_n on kelvo_gone (n)"));
     bench::Stmt count(
-        db.Handle(), QStringLiteral("select count(*) as n from %1 where %2").arg(table, condition));
+        db, QStringLiteral("select count(*) as n from %1 where %2").arg(table, condition));
     count.Bind(1, value).Step();
     count.Reset();
-    bench::Stmt gone(db.Handle(), QStringLiteral("insert into temp.kelvo_gone (n) select 编号 from "
-                                                 "%1 where (%2) and 编号 is not null order by 编号")
-                                      .arg(table, condition));
+    bench::Stmt gone(db, QStringLiteral("insert into temp.kelvo_gone (n) select 编号 from "
+                                        "%1 where (%2) and 编号 is not null order by 编号")
+                             .arg(table, condition));
     gone.Bind(1, value).Run();
     db.Exec(
         QStringLiteral("delete from temp.kelvo_gone where pos<(select max(pos) from "
                        "temp.kelvo_gone g where g.n=kelvo_gone.n)"));
-    bench::Stmt remove(db.Handle(),
-                       QStringLiteral("delete from %1 where %2").arg(table, condition));
+    bench::Stmt remove(db, QStringLiteral("delete from %1 where %2").arg(table, condition));
     remove.Bind(1, value).Run();
     db.Exec(QStringLiteral("update %1 set 编号=编号-(select pos from temp.kelvo_gone where "
                            "n<%1.编号 order by n desc limit 1) where 编号>(select "
@@ -226,8 +232,7 @@ void RawDeleteFrom(bench::RawDb& db, const QString& table, const QString& condit
 void RawDelete(qint64 examNo) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt exam(db.Handle(),
-                     QStringLiteral("select 编号, 考试名称 from ExamArrange where 考试号=?"));
+    bench::Stmt exam(db, QStringLiteral("select 编号, 考试名称 from ExamArrange where 考试号=?"));
     exam.Bind(1, examNo).Step();
     const QString name = exam.Text(1);
     exam.Reset();
@@ -239,7 +244,7 @@ void RawDelete(qint64 examNo) {
 
 qint64 CountOf(const QString& sql) {
     bench::RawDb db(kPersonnelDb);
-    bench::Stmt rs(db.Handle(), sql);
+    bench::Stmt rs(db, sql);
     rs.Step();
     return rs.Int(0);
 }
@@ -263,7 +268,7 @@ Figures Measure(const Layout& layout) {
     QString name;
     Figures figures;
     figures.create = bench::MedianAlternating(
-        kRuns,
+        bench::Rounds(kRuns),
         [&] {
             CADOConn conn;
             conn.Connect(kPersonnelDb);
@@ -287,7 +292,7 @@ Figures Measure(const Layout& layout) {
 
     qint64 target = 0;
     figures.remove = bench::MedianAlternating(
-        kRuns,
+        bench::Rounds(kRuns),
         [&] {
             CADOConn conn;
             conn.Connect(kPersonnelDb);
@@ -316,11 +321,12 @@ Figures Measure(const Layout& layout) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     std::printf(
-        "medians of %d runs each, Kelvo and the raw engine running the same statements "
-        "in turn\n",
-        kRuns);
+        "medians of %d runs each, Kelvo and the raw engine in turn; the creation's limit writes "
+        "each participant once and checks only the new rows for duplicates, where Kelvo also "
+        "looks over the whole participant table, as it must after every creation\n",
+        bench::Rounds(kRuns));
     std::vector<std::pair<Layout, Figures>> table;
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         Layout layout;
         layout.rows = rows;
         layout.examSize = rows / 100;

@@ -80,7 +80,7 @@ void LimitCreate(const std::vector<Participant>& people) {
     bench::RawDb db(kPersonnelDb);
     const QString name = QStringLiteral("考试%1").arg(++g_exam);
     db.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt arrange(db.Handle(),
+    bench::Stmt arrange(db,
                         QStringLiteral("insert into ExamArrange (编号, 考试名称, 试卷名称, "
                                        "开始时间, 结束时间, 考试时限, 合格分数, 保存码, 备注) "
                                        "values ((select count(*) from ExamArrange) + 1, ?, ?, ?, "
@@ -91,12 +91,12 @@ void LimitCreate(const std::vector<Participant>& people) {
                                                    QStringLiteral("0"))));
     arrange.Bind(8, QString::fromLatin1(hasher.Hex(name + kStart + kEnd))).Run();
     const qint64 examNo = db.LastId();
-    bench::Stmt last(db.Handle(), QStringLiteral("select coalesce(max(ID), 0), "
+    bench::Stmt last(db, QStringLiteral("select coalesce(max(ID), 0), "
                                                  "coalesce(max(编号), 0) from JoinExam"));
     last.Step();
     qint64 id = last.Int(0);
     qint64 number = last.Int(1);
-    bench::Stmt add(db.Handle(),
+    bench::Stmt add(db,
                     QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
                                    "数字码, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const Participant& p : people) {
@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bench::PrintHeader("creating an exam", "participants");
     std::vector<std::pair<int, std::pair<double, double>>> memory;
-    for (const int count : {300, 3000, 30000}) {
+    for (const int count : bench::Sizes({300, 3000, 30000})) {
         bench::Installation installation;
         const std::vector<Participant> people = Examinees(count);
         // Memory first, before the timed runs have grown the heap: the peak
@@ -128,7 +128,8 @@ int main(int argc, char* argv[]) {
         const double kelvoMb = (StatusKb("VmHWM") - before) / 1024.0;
         memory.push_back({count, {kelvoMb, RowMegabytes(people)}});
         const bench::Figures figures = bench::MedianAlternating(
-            count >= 30000 ? 5 : 9, [&] { KelvoCreate(people); }, [&] { LimitCreate(people); });
+            bench::Rounds(count >= 30000 ? 5 : 9), [&] { KelvoCreate(people); },
+            [&] { LimitCreate(people); });
         bench::PrintRow("time", count, figures);
     }
     std::printf("\n%-44s %12s %12s %12s %7s\n", "peak memory growth while writing", "participants",

@@ -119,7 +119,7 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
     double score = 0;
     {
         bench::RawDb exam(kExamDb);
-        bench::Stmt rows(exam.Handle(), QStringLiteral("select 分值, 编码号, 备注, 答题 from "
+        bench::Stmt rows(exam, QStringLiteral("select 分值, 编码号, 备注, 答题 from "
                                                        "question"));
         while (rows.Step()) {
             if (!hasher.Matches(PlainNumberText(rows.Double(0)) + rows.Text(1), rows.Raw(2),
@@ -135,14 +135,14 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
     const QString used = TimeUsedText(600);
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin immediate"));
-    bench::Stmt who(db.Handle(), QStringLiteral("select 姓名, 部门, 职务, 考试号, eid, 数字码 "
+    bench::Stmt who(db, QStringLiteral("select 姓名, 部门, 职务, 考试号, eid, 数字码 "
                                                 "from JoinExam where ID=?"));
     who.Bind(1, ticket.participantId).Step();
     const qint64 id = ticket.participantId;
     const QString name = who.Text(0);
     const qint64 examNo = who.Int(3);
     const qint64 mark = TakenMark(id);
-    bench::Stmt taken(db.Handle(),
+    bench::Stmt taken(db,
                       QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=?"));
     taken.Bind(1, mark)
         .Bind(2,
@@ -150,7 +150,7 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
                                              QString::number(who.Int(5)) + QString::number(mark))))
         .Bind(3, id)
         .Run();
-    bench::Stmt last(db.Handle(),
+    bench::Stmt last(db,
                      QStringLiteral("select max(ID), (select 编号 from ExamScore order by rowid "
                                     "desc limit 1) from ExamScore"));
     last.Step();
@@ -162,7 +162,7 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
         who.Text(1) + who.Text(2) + ticket.paperName + ticket.paperTime + ticket.examName +
         examTime + used + QString::number(passCode)));
     bench::Stmt add(
-        db.Handle(),
+        db,
         QStringLiteral("insert into ExamScore (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
                        "试卷名, 判断码, 考试名称, 考试用时, 考试时间, 组卷时间, 数字码, "
                        "\"32位码\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -182,10 +182,10 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
         .Bind(14, passCode)
         .Bind(15, seal)
         .Run();
-    bench::Stmt count(db.Handle(), QStringLiteral("select count(*) from JoinExam where 考试号=? "
+    bench::Stmt count(db, QStringLiteral("select count(*) from JoinExam where 考试号=? "
                                                   "and 辅助码 is not null"));
     count.Bind(1, examNo).Step();
-    bench::Stmt code(db.Handle(), QStringLiteral("update ExamArrange set 保存码=? where 考试号=?"));
+    bench::Stmt code(db, QStringLiteral("update ExamArrange set 保存码=? where 考试号=?"));
     code.Bind(1, QString::fromLatin1(hasher.Hex(ticket.examName +
                                                 QLatin1String(kelvo_build::kCountText) +
                                                 QString::number(count.Int(0)))))
@@ -201,7 +201,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QDateTime now(QDate(2030, 5, 1), QTime(10, 30));
     bench::PrintHeader("grading 190 questions and recording the result", "results on file");
-    for (const int results : {1000, 10000, 100000}) {
+    for (const int results : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         const int exams = results / kPerExam;
         GeneratePersonnel(exams, results);
@@ -212,7 +212,7 @@ int main(int argc, char* argv[]) {
         double limitScore = 0;
         ExamTicket next;
         const bench::Figures figures = bench::MedianAlternating(
-            15,
+            bench::Rounds(15),
             [&] {
                 // Submitting opens exam.mdb once, as the screen does.
                 CADOConn exam;

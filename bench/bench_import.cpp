@@ -132,7 +132,7 @@ void RawInsert(const std::vector<QStringList>& rows) {
     bench::RawDb db(kQuestionsDb);
     db.Exec(QStringLiteral("begin immediate"));
     {
-        bench::Stmt insert(db.Handle(),
+        bench::Stmt insert(db,
                            QStringLiteral("insert into question (科目,题型,题干,答案,A,B,C,D,难度,"
                                           "对象) values (?,?,?,?,?,?,?,?,?,?)"));
         for (const QStringList& row : rows) {
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) {
-        sizes = {1000, 10000, 100000};
+        sizes = bench::Sizes({1000, 10000, 100000});
     }
     bench::Installation installation;
     QFile::remove(kEmptyBank);
@@ -248,10 +248,11 @@ int main(int argc, char** argv) {
             measured = rows;
             // The largest sizes take long; their spread is small beside them.
             const int runs = rows >= 1000000 ? 1 : rows >= 100000 ? 3 : 5;
-            const Figures f = Measure(Workbook(rows, suffix), xls, runs);
+            const Figures f = Measure(Workbook(rows, suffix), xls, bench::Rounds(runs));
             const double limit = f.parse + f.insert;
-            std::printf("import%s %d kelvo=%.1f limit=%.1f ratio=%.2f helper_peak_mb=%.1f\n",
-                        suffix, rows, f.kelvo, limit, f.kelvo / limit, f.helperPeakKiB / 1024.0);
+            bench::PrintFigureLine(QStringLiteral("import ") + QLatin1String(suffix + 1), rows,
+                                   f.kelvo, limit);
+            std::printf("  helper peak %.1f MB\n", f.helperPeakKiB / 1024.0);
             std::fflush(stdout);
             lines.push_back({suffix, rows, f});
         }

@@ -140,8 +140,7 @@ LimitFigures LimitAnalysis(qint64 examNo) {
     const QString prefix = QString::fromLatin1(kelvo_build::kResultPrefix);
 
     bench::Stmt arrangement(
-        db.Handle(),
-        QStringLiteral("select 考试名称, 合格分数, 保存码 from ExamArrange where 考试号=?"));
+        db, QStringLiteral("select 考试名称, 合格分数, 保存码 from ExamArrange where 考试号=?"));
     arrangement.Bind(1, examNo);
     if (!arrangement.Step()) {
         std::exit(1);
@@ -155,7 +154,7 @@ LimitFigures LimitAnalysis(qint64 examNo) {
     QHash<qint64, int> indexOf;
     int passed = 0;
     {
-        bench::Stmt rows(db.Handle(),
+        bench::Stmt rows(db,
                          QStringLiteral("select ID, 姓名, 部门, 职务, 试卷名, 组卷时间, 考试名称, "
                                         "考试时间, 考试用时, 判断码, 数字码, \"32位码\" "
                                         "from ExamScore where 考试号=? order by ID"));
@@ -205,7 +204,7 @@ LimitFigures LimitAnalysis(qint64 examNo) {
     };
     QHash<qint64, int> itemOf;
     std::vector<Item> items;
-    bench::Stmt rows(db.Handle(),
+    bench::Stmt rows(db,
                      QStringLiteral("select a.成绩ID, a.题序, a.题数, a.试题ID, a.题型, a.编码号, "
                                     "a.分值, a.答题, a.正误, a.得分, a.备注 from ExamScore s "
                                     "join ExamAnswer a on a.成绩ID=s.ID where s.考试号=? "
@@ -358,7 +357,7 @@ LimitFigures LimitAnalysis(qint64 examNo) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bench::PrintHeader("item analysis (试题分析), every seal checked, 100 questions", "results");
-    for (const int results : {100, 1000, 10000}) {
+    for (const int results : bench::Sizes({100, 1000, 10000})) {
         bench::Installation installation;
         const qint64 examNo = Generate(results);
         ItemAnalysis kelvo;
@@ -373,10 +372,8 @@ int main(int argc, char* argv[]) {
             },
             [&] { limit = LimitAnalysis(examNo); });
         bench::PrintRow(
-            qPrintable(QStringLiteral("%1 results × %2 questions").arg(results).arg(kQuestions)),
+            qPrintable(QStringLiteral("%1 results x %2 questions").arg(results).arg(kQuestions)),
             results, figures);
-        std::printf("item_analysis %d kelvo=%.1f limit=%.1f ratio=%.2f\n", results, figures.kelvo,
-                    figures.limit, figures.Ratio());
         if (kelvo.status != AnalysisStatus::Done || kelvo.exam.results != limit.results ||
             int(kelvo.items.size()) != limit.items ||
             std::abs(kelvo.exam.mean - limit.mean) > 1e-9 ||

@@ -70,7 +70,7 @@ int LimitListing() {
     bench::RawDb db(kPersonnelDb);
     QHash<qint64, std::pair<QString, QByteArray>> arrangements;
     {
-        bench::Stmt rows(db.Handle(),
+        bench::Stmt rows(db,
                          QStringLiteral("select 考试号, 考试名称, 保存码 from ExamArrange"));
         while (rows.Step()) {
             arrangements.insert(
@@ -80,7 +80,7 @@ int LimitListing() {
     }
     {
         bench::Stmt counts(
-            db.Handle(), QStringLiteral("select 考试号, count(*) from ExamScore group by 考试号"));
+            db, QStringLiteral("select 考试号, count(*) from ExamScore group by 考试号"));
         const QString countText = QString::fromLatin1(kelvo_build::kCountText);
         while (counts.Step()) {
             const auto found = arrangements.constFind(counts.Int(0));
@@ -93,7 +93,7 @@ int LimitListing() {
     }
     int listed = 0;
     bench::Stmt rows(
-        db.Handle(),
+        db,
         QStringLiteral("select ID, 姓名, 部门, 职务, 试卷名, 组卷时间, 考试名称, 考试时间, "
                        "考试用时, 判断码, 数字码, \"32位码\" from ExamScore order by ID"));
     const QString prefix = QString::fromLatin1(kelvo_build::kResultPrefix);
@@ -123,12 +123,12 @@ int LimitListing() {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bench::PrintHeader("score query (显示全部), every seal checked", "results");
-    for (const int rows : {1000, 10000, 100000}) {
+    for (const int rows : bench::Sizes({1000, 10000, 100000})) {
         bench::Installation installation;
         Generate(rows);
         size_t listed = 0;
         int limitListed = 0;
-        const int rounds = rows >= 100000 ? 5 : 11;
+        const int rounds = bench::Rounds(rows >= 100000 ? 5 : 11);
         const bench::Figures figures = bench::MedianAlternating(
             rounds,
             [&] {

@@ -1,10 +1,11 @@
 #pragma once
 
 // What the two start-up programs share: after the first paint of the window
-// they wait for, they end the process at once (start-up measured), or with
-// "--idle N" they give the focus to the first line edit, stay idle for N
-// seconds with its caret blinking, print the CPU time spent meanwhile in
-// milliseconds and end.
+// they wait for, they end the process at once (start-up measured); with
+// "--cpu-after M" they stay M milliseconds on screen and print the CPU time
+// the process has spent since it started; with "--idle N" they give the
+// focus to the first line edit, stay idle for N seconds with its caret
+// blinking, print the CPU time spent meanwhile in milliseconds and end.
 
 #include <QApplication>
 #include <QEvent>
@@ -32,6 +33,9 @@ public:
             if (std::strcmp(argv[i], "--idle") == 0) {
                 m_idleSeconds = std::atoi(argv[i + 1]);
             }
+            if (std::strcmp(argv[i], "--cpu-after") == 0) {
+                m_cpuAfterMs = std::atoi(argv[i + 1]);
+            }
         }
     }
 
@@ -42,6 +46,14 @@ protected:
             return false;
         }
         m_seen = true;
+        if (m_cpuAfterMs > 0) {
+            QTimer::singleShot(m_cpuAfterMs, [] {
+                std::printf("%.1f\n", ProcessCpuMs());
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+            return false;
+        }
         if (m_idleSeconds <= 0) {
             std::fflush(nullptr);
             std::_Exit(0);
@@ -64,6 +76,7 @@ protected:
 private:
     const char* m_windowClass;
     int m_idleSeconds = 0;
+    int m_cpuAfterMs = 0;
     bool m_seen = false;
     double m_idleStart = 0;
 };

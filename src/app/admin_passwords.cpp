@@ -3,6 +3,7 @@
 #include <array>
 
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 
@@ -71,6 +72,9 @@ LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& p
                            AdminMessage* message) {
     if (message) {
         *message = {};
+    }
+    if (CurrentDataSource().seat) {
+        return Say(LoginCheck::ExamSeat, message, kExamSeatRefusalText);
     }
     if (user.isEmpty() || password.isEmpty()) {
         return Say(LoginCheck::EmptyField, message, QStringLiteral("用户名或密码不能为空！"),

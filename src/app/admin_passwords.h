@@ -22,7 +22,12 @@ enum class LoginCheck {
     WrongUserOrPassword,  // "用户名或密码不正确!"
     DataDamaged,          // "保存的密码数据已损坏！"
     Failure,              // "登录失败！"
+    ExamSeat,             // kExamSeatRefusalText: this PC is an exam seat
 };
+
+// Said when an administrator tries to log in on an exam seat.
+inline const QString kExamSeatRefusalText = QStringLiteral(
+    "这台电脑是考场的考试座位，只能用于考试（我要考试），不能登录管理员。请到管理员的电脑上登录。");
 
 // Checks a login of `role` with what was typed into that role's column.
 LoginCheck CheckAdminLogin(AdminRole role, const QString& user, const QString& password,

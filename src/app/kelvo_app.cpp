@@ -11,6 +11,8 @@
 #include "app_screens.h"
 #include "data/gbk.h"
 #include "data/message_seam.h"
+#include "data/open_data.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data_folder.h"
 #include "installation.h"
@@ -75,6 +77,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
         return Lock::Refused;
     }
     if (m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     if (m_lock.error() == QLockFile::PermissionError) {
@@ -108,6 +111,7 @@ CKelvoApp::Lock CKelvoApp::TakeLock(QString* problem) {
     // A lock that names no holder (a run that died while making it) or one
     // whose holder has ended is removed.
     if (m_lock.removeStaleLockFile() && m_lock.tryLock(0)) {
+        MakePrivate(path);
         return Lock::Taken;
     }
     *problem = QStringLiteral(
@@ -159,7 +163,18 @@ int CKelvoApp::Run() {
     if (m_setUpWhenEmpty && !SetUpDataFolder()) {
         return 1;
     }
+    QString sourceProblem;
+    const DataSource source = ConfiguredDataSource(QDir::currentPath(), &sourceProblem);
+    if (!sourceProblem.isEmpty()) {
+        SayStartProblem(sourceProblem);
+        return 1;
+    }
     QStringList missing = MissingInstallationParts(QDir::currentPath());
+    if (source.IsServer()) {
+        // The server holds what these files hold on a PC of its own.
+        missing.removeAll(kPersonnelDb);
+        missing.removeAll(kQuestionsDb);
+    }
     if (!missing.isEmpty()) {
         const bool unfinished = missing.removeAll(kSetupBuildFolder) > 0;
         QString text =
@@ -174,9 +189,10 @@ int CKelvoApp::Run() {
         SayStartProblem(text);
         return 1;
     }
-    // Older databases are brought up to this program's tables before any
-    // screen reads them; a newer or unusable one stops the start.
-    const QString databaseProblem = CheckDatabaseFiles(QDir::currentPath());
+    // The data is opened once: older databases are brought up to this
+    // program's tables before any screen reads them; a newer or unusable one,
+    // or a server that cannot be used, stops the start.
+    const QString databaseProblem = OpenData(QDir::currentPath());
     if (!databaseProblem.isEmpty()) {
         SayStartProblem(databaseProblem);
         return 1;

@@ -4,6 +4,7 @@
 
 #include "admin_passwords.h"
 #include "data/message_seam.h"
+#include "data/data_source.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "ui_login.h"
@@ -30,6 +31,15 @@ CLogin::CLogin(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::CLo
     m_ui->examLoginButton->setEnabled(IsScreenAvailable(ScreenId::ExamManager));
     m_ui->sysLoginButton->setEnabled(IsScreenAvailable(ScreenId::Admin));
     m_ui->takeExamButton->setEnabled(IsScreenAvailable(ScreenId::ExamEntry));
+    // An exam seat offers only the examinee's way.
+    if (CurrentDataSource().seat) {
+        for (QWidget* admin : std::initializer_list<QWidget*>{
+                 m_ui->examUserEdit, m_ui->examPasswordEdit, m_ui->examLoginButton,
+                 m_ui->sysUserEdit, m_ui->sysPasswordEdit, m_ui->sysLoginButton}) {
+            admin->setEnabled(false);
+            admin->setToolTip(kExamSeatRefusalText);
+        }
+    }
 
     connect(m_ui->examLoginButton, &QPushButton::clicked, this, &CLogin::OnExamAdminLogin);
     connect(m_ui->sysLoginButton, &QPushButton::clicked, this, &CLogin::OnSysAdminLogin);

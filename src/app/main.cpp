@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "data/private_files.h"
 #include "data_folder.h"
 #include "kelvo_app.h"
 
@@ -19,6 +20,7 @@ QStringList Arguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepNewFilesPrivate();
     // Help and version answer on a terminal, with or without a display.
     const ProgramOptions options = ParseProgramOptions(Arguments(argc, argv));
     if (options.help) {
@@ -51,7 +53,7 @@ int main(int argc, char* argv[]) {
         ChooseDataFolder(QDir::currentPath(), named, PerUserDataFolder());
     // The working folder is the data folder: every file name is relative to it.
     const bool setUpWhenEmpty = folder.perUser || !named.isEmpty();
-    if (!QDir().mkpath(folder.path) || !QDir::setCurrent(folder.path)) {
+    if (!MakePrivateFolder(folder.path) || !QDir::setCurrent(folder.path)) {
         std::fprintf(stderr, "kelvo: 无法使用数据文件夹 %s\n",
                      QDir::toNativeSeparators(folder.path).toLocal8Bit().constData());
         return 1;

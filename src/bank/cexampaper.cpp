@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 #include "bank/cimportexam.h"
@@ -19,8 +19,10 @@
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "look/connect_or_say.h"
+#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "look/progress_run.h"
 #include "look/readedit.h"
 #include "look/showmap.h"
 #include "records/subjects.h"
@@ -59,17 +61,22 @@ void Choose(QComboBox* box, const QStringList& items) {
 }  // namespace
 
 CExamPaper::CExamPaper(qint64 questionId, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CExamPaper>()) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CExamPaper>()),
+      m_model(
+          new CListModel({QStringLiteral("序号"), QStringLiteral("科目"), QStringLiteral("题型"),
+                          QStringLiteral("题干"), QStringLiteral("答案"), QStringLiteral("A"),
+                          QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                          QStringLiteral("难度"), QStringLiteral("对象")},
+                         -1, this)) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    QTableWidget* list = m_ui->questionTable;
-    list->setColumnCount(kListColumnCount);
-    list->setHorizontalHeaderLabels(
-        {QStringLiteral("序号"), QStringLiteral("科目"), QStringLiteral("题型"),
-         QStringLiteral("题干"), QStringLiteral("答案"), QStringLiteral("A"), QStringLiteral("B"),
-         QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("难度"), QStringLiteral("对象")});
+    QTableView* list = m_ui->questionTable;
+    m_model->SetColumnAlignment(kStemColumn, Qt::AlignLeft | Qt::AlignVCenter);
+    m_model->SetToolTipColumn(kStemColumn);
+    list->setModel(m_model);
     ApplyListLook(list);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[kListColumnCount] = {45, 60, 60, 350, 80, 100, 100, 100, 100, 50, 80};
@@ -115,7 +122,7 @@ CExamPaper::CExamPaper(qint64 questionId, QWidget* parent)
     connect(m_ui->nextPageButton, &QPushButton::clicked, this, &CExamPaper::OnNextPage);
     connect(m_ui->lastPageButton, &QPushButton::clicked, this, &CExamPaper::OnLastPage);
     connect(m_ui->clearListButton, &QPushButton::clicked, this, &CExamPaper::OnClearList);
-    connect(list, &QTableWidget::doubleClicked, this, &CExamPaper::OnDeleteRow);
+    connect(list, &QTableView::doubleClicked, this, &CExamPaper::OnDeleteRow);
     connect(m_ui->typeComboBox, &QComboBox::currentIndexChanged, this, &CExamPaper::OnTypeChange);
     connect(m_ui->clearFormButton, &QPushButton::clicked, this, &CExamPaper::OnClearForm);
     connect(m_ui->choosePictureButton, &QPushButton::clicked, this, &CExamPaper::OnChoosePicture);
@@ -163,11 +170,12 @@ void CExamPaper::ShowBankQuestion(qint64 id) {
     m_ui->multiCheckBox->setChecked(place->input.multi);
     m_nPage = place->page;
     OnSearch();
-    QTableWidget* list = m_ui->questionTable;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (list->item(row, kNumberColumn)->data(Qt::UserRole).toLongLong() == id) {
-            list->selectRow(row);
-            list->scrollToItem(list->item(row, kNumberColumn));
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->RowId(row) == id) {
+            const QModelIndex index = m_model->index(row, kNumberColumn);
+            m_ui->questionTable->setCurrentIndex(index);
+            m_ui->questionTable->selectRow(row);
+            m_ui->questionTable->scrollTo(index);
             break;
         }
     }
@@ -185,11 +193,15 @@ void CExamPaper::OnSearch() {
     input.judge = m_ui->judgeCheckBox->isChecked();
     input.multi = m_ui->multiCheckBox->isChecked();
 
-    CADOConn questions;
-    if (!ConnectOrSay(questions, kQuestionsDb)) {
+    // A keyword is looked for in every stem: off the screen's thread.
+    SearchResult result;
+    const int page = m_nPage;
+    if (!RunDatabaseWork(this, QStringLiteral("查询题库"), kQuestionsDb,
+                         [&](CADOConn& questions, const WorkProgress&) {
+                             result = SearchQuestions(questions, input, page);
+                         })) {
         return;
     }
-    const SearchResult result = SearchQuestions(questions, input, m_nPage);
     switch (result.outcome) {
         case SearchOutcome::EmptyBank:
             Seam().Notice(QStringLiteral("题库为空！"), kNoticeTitle);
@@ -210,19 +222,14 @@ void CExamPaper::OnSearch() {
 }
 
 void CExamPaper::ShowPage(const QuestionPage& page) {
-    QTableWidget* list = m_ui->questionTable;
     m_cellBox->hide();
-    list->setUpdatesEnabled(false);
-    list->setRowCount(0);
+    std::vector<ListRow> rows;
+    rows.reserve(page.rows.size());
     for (const ListedQuestion& question : page.rows) {
-        const int row = AppendListRow(list, question.cells);
-        list->item(row, kNumberColumn)->setData(Qt::UserRole, question.id);
-        QTableWidgetItem* stem = list->item(row, kStemColumn);
-        stem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        stem->setToolTip(stem->text());
+        rows.push_back({question.cells, question.id});
     }
-    list->setUpdatesEnabled(true);
-    list->scrollToTop();
+    m_model->SetRows(std::move(rows));
+    m_ui->questionTable->scrollToTop();
     m_ui->pageLabel->setText(PageLabel(m_nPage, m_nPageCount));
     ShowPageControls(true);
 }
@@ -269,14 +276,14 @@ void CExamPaper::OnClearSearch() {
 
 void CExamPaper::OnClearList() {
     m_cellBox->hide();
-    m_ui->questionTable->setRowCount(0);
+    m_model->Clear();
     ShowPageControls(false);
 }
 
 // ---- Reading and deleting listed rows ----
 
 bool CExamPaper::eventFilter(QObject* watched, QEvent* event) {
-    QTableWidget* list = m_ui->questionTable;
+    QTableView* list = m_ui->questionTable;
     if (event->type() == QEvent::ContextMenu && (watched == list || watched == list->viewport())) {
         const auto* menu = static_cast<QContextMenuEvent*>(event);
         // A right click names its cell; the menu key the current one.
@@ -298,24 +305,20 @@ bool CExamPaper::eventFilter(QObject* watched, QEvent* event) {
 void CExamPaper::OnShowCell(int row, int column) {
     m_cellRow = row;
     m_cellColumn = column;
-    QTableWidget* list = m_ui->questionTable;
-    if (column == kNumberColumn || list->rowCount() == 0) {
-        return;
-    }
-    const QTableWidgetItem* item = list->item(row, column);
-    if (!item) {
+    QTableView* list = m_ui->questionTable;
+    if (column == kNumberColumn || row < 0 || row >= m_model->rowCount()) {
         return;
     }
     // At the cell, as wide as the cell (but wide enough to read), kept inside
     // the list so that a cell near the edge is not cut.
-    const QRect cell = list->visualItemRect(item);
+    const QRect cell = list->visualRect(m_model->index(row, column));
     const QRect room = list->viewport()->rect();
     const int width = std::min(std::max(cell.width(), 160), room.width());
     const int height = std::min(kCellBoxHeight, room.height());
     const int left = std::clamp(cell.left(), 0, room.width() - width);
     const int top = std::clamp(cell.top(), 0, room.height() - height);
     m_cellBox->setGeometry(left, top, width, height);
-    m_cellBox->setPlainText(item->text());
+    m_cellBox->setPlainText(m_model->Cell(row, column));
     m_cellBox->show();
     m_cellBox->raise();
     m_cellBox->setFocus();
@@ -328,17 +331,21 @@ void CExamPaper::OnDeleteRow(const QModelIndex& index) {
 }
 
 void CExamPaper::DeleteListedRow(int row) {
-    QTableWidget* list = m_ui->questionTable;
-    const QTableWidgetItem* numberItem = list->item(row, kNumberColumn);
-    if (!numberItem) {
+    if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
-    CADOConn questions;
-    if (!ConnectOrSay(questions, kQuestionsDb)) {
+    // The deletion renumbers the bank in one transaction: off the screen's
+    // thread, waited for.
+    const qint64 id = m_model->RowId(row);
+    DeleteResult result;
+    if (!RunDatabaseWork(
+            this, QStringLiteral("删除试题"), kQuestionsDb,
+            [&](CADOConn& questions, const WorkProgress&) {
+                result = DeleteQuestion(questions, id);
+            },
+            false)) {
         return;
     }
-    const DeleteResult result =
-        DeleteQuestion(questions, numberItem->data(Qt::UserRole).toLongLong());
     if (!result.deleted) {
         Seam().Notice(QStringLiteral("删除失败！"), kNoticeTitle);
         return;
@@ -347,14 +354,15 @@ void CExamPaper::DeleteListedRow(int row) {
         Seam().Notice(QStringLiteral("有图片文件被删除"), kNoticeTitle);
     }
     m_cellBox->hide();
-    list->removeRow(row);
+    std::vector<bool> which(static_cast<size_t>(m_model->rowCount()), false);
+    which[static_cast<size_t>(row)] = true;
+    m_model->TakeRows(which);
     // The list keeps the bank's numbers, so the next deletion still finds
     // the question it shows.
-    for (int other = 0; other < list->rowCount(); ++other) {
-        QTableWidgetItem* item = list->item(other, kNumberColumn);
-        const int number = item->text().toInt();
+    for (int other = 0; other < m_model->rowCount(); ++other) {
+        const int number = m_model->Cell(other, kNumberColumn).toInt();
         if (number > result.number) {
-            item->setText(QString::number(number - 1));
+            m_model->SetCell(other, kNumberColumn, QString::number(number - 1));
         }
     }
 }

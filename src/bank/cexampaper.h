@@ -5,6 +5,7 @@
 
 #include "bank/question_search.h"
 
+class CListModel;
 class CReadEdit;
 class CShowMap;
 class QModelIndex;
@@ -62,6 +63,7 @@ private:
     void ShowBankQuestion(qint64 id);
 
     std::unique_ptr<Ui::CExamPaper> m_ui;
+    CListModel* m_model;  // owned by the screen
     int m_nPage = 1;
     int m_nPageCount = 0;
     std::unique_ptr<CShowMap> m_pPictureView;

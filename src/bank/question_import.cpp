@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "data/adoconn.h"
+#include "data/picture_store.h"
 #include "data/schema.h"
 #include "records/vocabulary.h"
 
@@ -54,6 +55,7 @@ ImportOutcome ImportQuestions(CADOConn& bank, const QString& path, const ImportP
     const ImportOutcome outcome = RunSheetImport(bank, path, plan, progress);
     if (outcome.status == ImportOutcome::Status::Imported) {
         for (const QString& picture : orphans) {
+            DropSharedPicture(bank, picture.toLongLong());
             QFile::remove(PicturePath(picture));
         }
     }

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "data/adoconn.h"
+#include "data/picture_store.h"
+#include "data/private_files.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -37,7 +39,7 @@ bool EnsurePictureFolder() {
     if (folder.isDir()) {
         return true;
     }
-    return !folder.exists() && QDir().mkpath(kPictureFolder);
+    return !folder.exists() && MakePrivateFolder(kPictureFolder);
 }
 
 qint64 PictureNumberFor(CADOConn& questions, qint64 id) {
@@ -63,7 +65,8 @@ bool WritePictureFile(qint64 number, const QByteArray& bmp) {
     }
     // Written beside the target and renamed over it only when complete.
     QSaveFile file(PicturePath(QString::number(number)));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         return false;
     }
     // An incomplete file is dropped with the QSaveFile.
@@ -76,7 +79,8 @@ bool RemovePictureIfUnused(CADOConn& questions, const QVariant& number) {
     }
     const CRecordset rs = questions.Query(
         QStringLiteral("select ID from question where 图片=? limit 1"), {number.toLongLong()});
-    if (!rs.IsOpen() || rs.GetRecordCount() > 0) {
+    if (!rs.IsOpen() || rs.GetRecordCount() > 0 ||
+        !DropSharedPicture(questions, number.toLongLong())) {
         return false;
     }
     return QFile::remove(PicturePath(QString::number(number.toLongLong())));

@@ -4,6 +4,7 @@
 
 #include "bank/question_pictures.h"
 #include "data/adoconn.h"
+#include "data/picture_store.h"
 #include "data/schema.h"
 #include "records/vocabulary.h"
 
@@ -89,7 +90,8 @@ AddResult AddQuestion(CADOConn& questions, const NewQuestion& q, const QByteArra
             return result;
         }
         pictureFile = PicturePath(QString::number(result.picture));
-        if (!questions.Execute(QStringLiteral("update question set 图片=? where ID=?"),
+        if (!StoreSharedPicture(questions, result.picture, bmp) ||
+            !questions.Execute(QStringLiteral("update question set 图片=? where ID=?"),
                                {result.picture, result.id})) {
             QFile::remove(pictureFile);
             return result;
@@ -134,5 +136,7 @@ DeleteResult DeleteQuestion(CADOConn& questions, qint64 id) {
 bool DeleteAllQuestions(CADOConn& questions) {
     CTransaction transaction(questions);
     questions.Execute(QStringLiteral("delete from question"));
+    // Pictures kept on a server go with their questions.
+    DropAllSharedPictures(questions);
     return transaction.Commit();
 }

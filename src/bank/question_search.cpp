@@ -78,13 +78,13 @@ std::optional<SearchQuery> BuildSearchQuery(const SearchInput& input) {
     }
     if (!input.subject.isEmpty()) {
         parts << QStringLiteral("科目=?");
-        scanParts << QStringLiteral("+科目=?");
+        scanParts << QStringLiteral("科目||''=?");
         query.params << input.subject;
     }
     const QString types = TypeCondition(input, QStringLiteral("题型"));
     if (!types.isEmpty()) {
         parts << types;
-        scanParts << TypeCondition(input, QStringLiteral("+题型"));
+        scanParts << TypeCondition(input, QStringLiteral("题型||''"));
     }
     if (parts.isEmpty()) {
         return std::nullopt;

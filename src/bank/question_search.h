@@ -26,7 +26,7 @@ struct SearchInput {
 // The condition of one search with its bound values.
 struct SearchQuery {
     QString condition;  // the text after "where"
-    // The same condition with its columns kept off the type index ("+题型"),
+    // The same condition with its columns kept off the type index ("题型||''"),
     // so that the engine walks the identities in order through the narrow
     // page index instead of sorting every match.
     QString scanCondition;

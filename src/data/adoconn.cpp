@@ -1,44 +1,21 @@
 #include "adoconn.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include "database_key.h"
+#include "data/data_source.h"
+#include "data/pg_session.h"
+#include "data/sql_session.h"
+#include "data/sqlcipher_session.h"
 
 namespace {
-
-// Statements kept prepared per connection; an operation uses a handful.
-constexpr size_t kStatementCacheSize = 64;
 
 const QVariant& NullValue() {
     static const QVariant null;
     return null;
 }
-
-QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, column));
-        case SQLITE_TEXT:
-            return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                  sqlite3_column_bytes(stmt, column)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                                       sqlite3_column_bytes(stmt, column)));
-        default:
-            return QVariant();
-    }
-}
-
-}  // namespace
-
-namespace {
 
 // The latest failure of any connection, for the message of the operation
 // that met it.
@@ -92,32 +69,17 @@ QString ReasonText(int engineCode) {
     }
 }
 
-QString FileProblemText(const QString& file, const QString& reason, const QString& engineText) {
-    QString text =
-        QStringLiteral("数据库文件%1：%2。").arg(QFileInfo(file).absoluteFilePath(), reason);
+QString PlaceProblemText(const QString& place, const QString& reason, const QString& engineText) {
+    QString text = QStringLiteral("%1：%2。").arg(place, reason);
     if (!engineText.isEmpty()) {
         text += QStringLiteral("\n（%1）").arg(engineText);
     }
     return text;
 }
 
-// ---- CRowView ----
-
-bool CRowView::IsNull(int column) const {
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-}
-
-QString CRowView::Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
-}
-
-qint64 CRowView::Int(int column) const {
-    return sqlite3_column_int64(m_stmt, column);
-}
-
-QVariant CRowView::Value(int column) const {
-    return ColumnValue(m_stmt, column);
+QString FileProblemText(const QString& file, const QString& reason, const QString& engineText) {
+    return PlaceProblemText(QStringLiteral("数据库文件%1").arg(QFileInfo(file).absoluteFilePath()),
+                            reason, engineText);
 }
 
 // ---- CRecordset ----
@@ -174,72 +136,73 @@ CADOConn::~CADOConn() {
     Disconnect();
 }
 
+bool CADOConn::Opened(std::unique_ptr<SqlSession> session, const QString& problem) {
+    if (!session) {
+        m_lastError = problem;
+        m_lastReason = problem;
+        m_openError = problem;
+        ++m_failures;
+        LatestFailure() = problem;
+        return false;
+    }
+    m_engine = session->Engine();
+    m_session = std::move(session);
+    return true;
+}
+
 bool CADOConn::Connect(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE);
-}
-
-bool CADOConn::CreateFile(const QString& file) {
-    return Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-}
-
-bool CADOConn::Open(const QString& file, int flags) {
+    const DataSource& source = CurrentDataSource();
+    if (source.IsServer() && IsSharedDatabaseName(file)) {
+        const bool connected = ConnectServer(source.server);
+        m_scope = file;
+        return connected;
+    }
     Disconnect();
     m_failures = 0;
     m_lastError.clear();
-    m_lastCode = SQLITE_OK;
-    m_file = file;
+    m_lastReason.clear();
     m_openError.clear();
+    m_file = file;
+    m_scope.clear();
+    QString problem;
+    int code = 0;
+    return Opened(OpenSqlCipherFile(file, false, &problem, &code), problem);
+}
 
-    QString error;
-    int code = SQLITE_OK;
-    const QFileInfo info(file);
-    // The engine's "unable to open database file" says neither which file nor
-    // why; the common reasons are told apart before it is asked.
-    if (!(flags & SQLITE_OPEN_CREATE) && !info.exists()) {
-        code = SQLITE_CANTOPEN;
-        error = FileProblemText(file, QStringLiteral("文件不存在"), QString());
-    } else if (info.isDir()) {
-        code = SQLITE_CANTOPEN;
-        error = FileProblemText(file, QStringLiteral("这是一个文件夹，不是数据库文件"), QString());
-    } else if (!(flags & SQLITE_OPEN_CREATE) && info.size() == 0) {
-        // The engine takes an empty file for an empty database, which no
-        // installation holds and which proves no key.
-        code = SQLITE_NOTADB;
-        error = FileProblemText(file, QStringLiteral("文件已损坏（文件是空的）"), QString());
-    }
+bool CADOConn::ConnectServer(const QString& connection) {
+    Disconnect();
+    m_scope.clear();
+    m_failures = 0;
+    m_lastError.clear();
+    m_lastReason.clear();
+    m_openError.clear();
+    m_file = connection;
+    QString problem;
+    return Opened(OpenPostgres(connection, &problem), problem);
+}
 
-    sqlite3* db = nullptr;
-    if (error.isEmpty()) {
-        const QByteArray path = file.toUtf8();
-        int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray& key = DatabaseKey();
-            rc = sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
-        }
-        // Reading the schema proves the key: a wrong key or a foreign file
-        // fails here.
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-        }
-        if (rc != SQLITE_OK) {
-            code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
-            const QString engine =
-                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-            error = FileProblemText(file, ReasonText(code), engine);
-        }
+bool CADOConn::CreateFile(const QString& file) {
+    Disconnect();
+    m_failures = 0;
+    m_lastError.clear();
+    m_lastReason.clear();
+    m_openError.clear();
+    m_file = file;
+    m_scope.clear();
+    QString problem;
+    int code = 0;
+    return Opened(OpenSqlCipherFile(file, true, &problem, &code), problem);
+}
+
+QString CADOConn::Place() const {
+    if (m_session) {
+        return m_session->Place();
     }
-    if (!error.isEmpty()) {
-        sqlite3_close(db);
-        m_lastError = error;
-        m_openError = error;
-        m_lastCode = code;
-        ++m_failures;
-        LatestFailure() = error;
-        return false;
-    }
-    m_db = db;
-    sqlite3_busy_timeout(m_db, 5000);
-    return true;
+    return QStringLiteral("数据库文件%1").arg(QFileInfo(m_file).absoluteFilePath());
+}
+
+QString CADOConn::RowIdentity(const QString& table) const {
+    return m_session ? m_session->RowIdentity(table) : QStringLiteral("rowid");
 }
 
 QString CADOConn::FailureText() const {
@@ -250,231 +213,159 @@ QString CADOConn::FailureText() const {
     if (!m_openError.isEmpty()) {
         return m_openError;
     }
-    return FileProblemText(m_file, ReasonText(m_lastCode), m_lastError);
-}
-
-void CADOConn::FinalizeStatements() {
-    for (auto& entry : m_statements) {
-        sqlite3_finalize(entry.second);
-    }
-    m_statements.clear();
-    m_lastStatement = nullptr;
-    m_lastSql.clear();
+    return PlaceProblemText(Place(), m_lastReason, m_lastError);
 }
 
 void CADOConn::Disconnect() {
-    FinalizeStatements();
-    if (m_db) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    if (!m_session) {
+        return;
     }
+    // A server connection serves the next wrapper of this thread.
+    if (m_session->Engine() == SqlEngine::PostgreSql) {
+        ReturnPostgres(std::move(m_session));
+    }
+    m_session.reset();
+}
+
+void CADOConn::Fail() {
+    ++m_failures;
+    m_lastError = m_session->ErrorText();
+    m_lastReason = m_session->Reason();
+    LatestFailure() = FailureText();
 }
 
 void CADOConn::Fail(const QString& message) {
     ++m_failures;
     m_lastError = message;
-    m_lastCode = m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+    m_lastReason = m_session ? QStringLiteral("数据库出错") : QStringLiteral("没有连接数据库");
     LatestFailure() = FailureText();
 }
 
-sqlite3_stmt* CADOConn::Prepare(const QString& sql) {
-    if (!m_db) {
+bool CADOConn::Ready() {
+    if (!m_session) {
         Fail(QStringLiteral("not connected"));
-        return nullptr;
+        return false;
     }
     if (m_unbegunTransactions > 0) {
         Fail(QStringLiteral("the operation's transaction could not begin"));
-        return nullptr;
-    }
-    // A loop runs one statement row after row; it is found without
-    // converting and hashing its text each time.
-    if (m_lastStatement && sql == m_lastSql) {
-        sqlite3_reset(m_lastStatement);
-        sqlite3_clear_bindings(m_lastStatement);
-        return m_lastStatement;
-    }
-    std::string key = sql.toStdString();
-    auto it = m_statements.find(key);
-    if (it != m_statements.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        m_lastSql = sql;
-        m_lastStatement = it->second;
-        return it->second;
-    }
-    // The cache is bounded: statements with numbers in their text would
-    // otherwise pile up, one per row of a long operation.
-    if (m_statements.size() >= kStatementCacheSize) {
-        FinalizeStatements();
-    }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, key.c_str(), static_cast<int>(key.size()), &stmt, nullptr) !=
-        SQLITE_OK) {
-        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    if (!stmt) {  // an empty statement
-        Fail(QStringLiteral("empty statement"));
-        return nullptr;
-    }
-    m_statements.emplace(std::move(key), stmt);
-    m_lastSql = sql;
-    m_lastStatement = stmt;
-    return stmt;
-}
-
-bool CADOConn::Bind(sqlite3_stmt* stmt, const QVariantList& params) {
-    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
-        Fail(QStringLiteral("parameter count mismatch"));
         return false;
-    }
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& value = params[i];
-        const int slot = i + 1;
-        int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
-            rc = sqlite3_bind_null(stmt, slot);
-        } else {
-            switch (value.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Long:
-                case QMetaType::Bool:
-                    rc = sqlite3_bind_int64(stmt, slot, value.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    rc = sqlite3_bind_double(stmt, slot, value.toDouble());
-                    break;
-                case QMetaType::QByteArray: {
-                    const QByteArray bytes = value.toByteArray();
-                    rc = sqlite3_bind_blob(stmt, slot, bytes.constData(),
-                                           static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                default: {
-                    const QByteArray text = value.toString().toUtf8();
-                    rc = sqlite3_bind_text(stmt, slot, text.constData(),
-                                           static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-            }
-        }
-        if (rc != SQLITE_OK) {
-            Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-            return false;
-        }
     }
     return true;
 }
 
 CRecordset CADOConn::Query(const QString& sql, const QVariantList& params) {
     CRecordset result;
-    sqlite3_stmt* stmt = Prepare(sql);
-    if (!stmt || !Bind(stmt, params)) {
+    if (!Ready()) {
         return result;
     }
     auto data = std::make_shared<CRecordset::Snapshot>();
-    const int columns = sqlite3_column_count(stmt);
-    for (int c = 0; c < columns; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-        data->columns << name;
-        if (!data->index.contains(name)) {
-            data->index.insert(name, c);
-        }
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            data->cells.push_back(ColumnValue(stmt, c));
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_reset(stmt);
+    int columns = 0;
+    const bool ran = m_session->Run(
+        sql, params, SqlSession::Mode::Cached,
+        [&](const QStringList& names) {
+            columns = static_cast<int>(names.size());
+            data->columns = names;
+            for (int c = 0; c < columns; ++c) {
+                if (!data->index.contains(names[c])) {
+                    data->index.insert(names[c], c);
+                }
+            }
+        },
+        [&](const CRowView& row) {
+            for (int c = 0; c < columns; ++c) {
+                data->cells.push_back(row.Value(c));
+            }
+            return true;
+        });
+    if (!ran) {
+        Fail();
         return result;
     }
-    sqlite3_reset(stmt);
     result.m_data = std::move(data);
     return result;
 }
 
 bool CADOConn::ForEachRow(const QString& sql, const QVariantList& params,
                           const std::function<bool(const CRowView&)>& visit) {
-    if (!m_db) {
-        Fail(QStringLiteral("not connected"));
+    if (!Ready()) {
         return false;
     }
-    if (m_unbegunTransactions > 0) {
-        Fail(QStringLiteral("the operation's transaction could not begin"));
-        return false;
-    }
-    // A statement of its own, outside the cache, so that statements run by
-    // the visit can never reset or finalize it.
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &raw, nullptr) !=
-            SQLITE_OK ||
-        !raw) {
-        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_finalize(raw);
-        return false;
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    if (!Bind(raw, params)) {
-        return false;
-    }
-    const CRowView row(raw);
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (!visit(row)) {
-            return true;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (!m_session->Run(sql, params, SqlSession::Mode::Own, {}, visit)) {
+        Fail();
         return false;
     }
     return true;
 }
 
 bool CADOConn::Execute(const QString& sql, const QVariantList& params) {
-    sqlite3_stmt* stmt = Prepare(sql);
-    if (!stmt || !Bind(stmt, params)) {
+    if (!Ready()) {
         return false;
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-        Fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (!m_session->Run(sql, params, SqlSession::Mode::Cached, {}, {})) {
+        Fail();
         return false;
     }
     return true;
 }
 
 qint64 CADOConn::Insert(const QString& sql, const QVariantList& params) {
-    if (!Execute(sql, params)) {
+    if (!Ready()) {
         return -1;
     }
-    return sqlite3_last_insert_rowid(m_db);
+    const qint64 id = m_session->Insert(sql, params);
+    if (id < 0) {
+        Fail();
+    }
+    return id;
+}
+
+qint64 CADOConn::ReserveIds(const QString& table, int count) {
+    if (!Ready() || count < 1) {
+        return -1;
+    }
+    if (m_engine == SqlEngine::PostgreSql) {
+        // Drawn from the identity's own sequence, so rows written later
+        // without an ID never meet these.
+        const CRecordset ids =
+            Query(QStringLiteral("select nextval(pg_get_serial_sequence(?, 'id')) as id from "
+                                 "generate_series(1, ?) order by 1"),
+                  {table.toLower(), count});
+        if (!ids.IsOpen() || ids.GetRecordCount() != count) {
+            return -1;
+        }
+        const qint64 first = ids.At(0, 0).toLongLong();
+        return ids.At(count - 1, 0).toLongLong() == first + count - 1 ? first : -1;
+    }
+    // An autonumber never hands out an ID again, also of rows deleted since:
+    // sqlite_sequence remembers the highest it gave.
+    const CRecordset next = Query(
+        QStringLiteral("select max(coalesce((select seq from sqlite_sequence where name=?), 0), "
+                       "coalesce((select max(ID) from \"%1\"), 0)) + 1 as next")
+            .arg(table),
+        {table});
+    return next.IsOpen() && next.GetRecordCount() == 1 ? next.At(0, 0).toLongLong() : -1;
 }
 
 // ---- CTransaction ----
 
 CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
     m_failuresAtBegin = conn.m_failures;
-    if (conn.m_db && !sqlite3_get_autocommit(conn.m_db)) {
+    if (conn.m_session && conn.m_session->InTransaction()) {
         m_nested = true;
         m_active = true;
         return;
     }
-    m_active = conn.m_db && conn.Execute(QStringLiteral("begin immediate"));
-    if (!m_active && conn.m_db) {
+    m_active = conn.m_session && conn.Execute(conn.m_session->BeginStatement());
+    if (m_active) {
+        for (const QString& lock : conn.m_session->LockStatements(conn.m_scope)) {
+            if (!conn.Execute(lock)) {
+                conn.m_session->Rollback();
+                m_active = false;
+                break;
+            }
+        }
+    }
+    if (!m_active && conn.m_session) {
         m_unbegun = true;
         ++conn.m_unbegunTransactions;
     }
@@ -493,8 +384,8 @@ CTransaction::~CTransaction() {
 
 void CTransaction::Rollback() {
     m_active = false;
-    if (m_conn.m_db) {
-        sqlite3_exec(m_conn.m_db, "rollback", nullptr, nullptr, nullptr);
+    if (m_conn.m_session) {
+        m_conn.m_session->Rollback();
     }
 }
 
@@ -512,7 +403,7 @@ bool CTransaction::Commit() {
     }
     m_active = false;
     if (!m_conn.Execute(QStringLiteral("commit"))) {
-        sqlite3_exec(m_conn.m_db, "rollback", nullptr, nullptr, nullptr);
+        m_conn.m_session->Rollback();
         return false;
     }
     return true;

@@ -7,12 +7,9 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class SqlSession;
 
 // A snapshot of the rows a query returned (a static cursor): all rows are read
 // at once, the record count is exact and moving never touches the database.
@@ -55,27 +52,33 @@ private:
 
 // The current row of a statement being stepped by CADOConn::ForEachRow; valid
 // only inside the visit. Columns are taken by their place in the select list.
+// Each engine reads its own rows.
 class CRowView {
 public:
-    explicit CRowView(sqlite3_stmt* stmt) : m_stmt(stmt) {}
-    bool IsNull(int column) const;
+    virtual bool IsNull(int column) const = 0;
     // Empty for a null value; a number as its decimal text.
-    QString Text(int column) const;
+    virtual QString Text(int column) const = 0;
     // 0 for a null value.
-    qint64 Int(int column) const;
-    QVariant Value(int column) const;
+    virtual qint64 Int(int column) const = 0;
+    virtual QVariant Value(int column) const = 0;
 
-private:
-    sqlite3_stmt* m_stmt;
+protected:
+    CRowView() = default;
+    ~CRowView() = default;
 };
 
-// The engines behind the wrapper.
-enum class SqlEngine { SqlCipher };
+// The engines behind the wrapper: SQLCipher files (the default, one PC) and a
+// PostgreSQL server (an exam room).
+enum class SqlEngine { SqlCipher, PostgreSql };
 
-// The database wrapper: one SQLCipher file keyed with the database password.
-// It opens, keys and runs statements, nothing more. Every value from outside
-// is bound with '?'; only integers the program computed are formatted into SQL
-// text.
+// The database wrapper: one SQLCipher file keyed with the database password,
+// or the PostgreSQL server of the data source in use. It opens, keys and runs
+// statements, nothing more. Every value from outside is bound with '?'; only
+// integers the program computed are formatted into SQL text. Where the two
+// engines need different words, the wrapper and the schema module hold the
+// variants (placeholders, transaction start, the inserted id, "like" without
+// regard to case, DDL, renumbering); the subsystems' SQL is the same text for
+// both.
 class CADOConn {
 public:
     CADOConn();
@@ -83,22 +86,37 @@ public:
     CADOConn(const CADOConn&) = delete;
     CADOConn& operator=(const CADOConn&) = delete;
 
-    // Opens a database file of the working folder (or any path). A missing
-    // file, a wrong key or a file that is not a database leaves the wrapper
-    // unconnected and FailureText says what failed, where, and the engine's
-    // message; showing it is the caller's part.
+    // Opens a database of the working folder (or a file at any path). With a
+    // server in use, personnel.mdb and questions.mdb are the server's
+    // database; exam.mdb and every path stay files. A missing file, a wrong
+    // key, a file that is not a database, a server that cannot be reached or
+    // refuses the login leave the wrapper unconnected, and FailureText says
+    // what failed, where, and the engine's message; showing it is the
+    // caller's part.
     bool Connect(const QString& file);
+    // Connects to a PostgreSQL server by its connection text (tools).
+    bool ConnectServer(const QString& connection);
     void Disconnect();
-    bool IsConnected() const { return m_db != nullptr; }
-    SqlEngine Engine() const { return SqlEngine::SqlCipher; }
-    // The file the wrapper was last asked to open.
+    bool IsConnected() const { return m_session != nullptr; }
+    SqlEngine Engine() const { return m_engine; }
+    // The file or server connection text the wrapper was last asked to open.
     QString Target() const { return m_file; }
+    // "数据库文件<path>" or "数据库服务器<name>", for messages.
+    QString Place() const;
+    // The column that orders a table's rows (its table order): the row
+    // identity in this engine.
+    QString RowIdentity(const QString& table) const;
 
     // A failed query returns a recordset that is not open.
     CRecordset Query(const QString& sql, const QVariantList& params = {});
     bool Execute(const QString& sql, const QVariantList& params = {});
     // Runs an insert and returns the new row's id, or -1 on failure.
     qint64 Insert(const QString& sql, const QVariantList& params = {});
+    // Hands out `count` consecutive autonumber IDs of `table`'s ID column that
+    // no row has had, for rows whose other fields are computed from their ID
+    // before they are written; -1 on failure. Call it inside the writing
+    // transaction, which keeps other writers out until the rows are in.
+    qint64 ReserveIds(const QString& table, int count);
     // Steps through the rows of a query without holding them, for reads of
     // whole tables; `visit` returns false to stop early. False when the
     // statement failed. The visit may run other statements on this wrapper.
@@ -108,10 +126,10 @@ public:
     // True once any statement has failed since Connect.
     bool Failed() const { return m_failures > 0; }
     QString LastError() const { return m_lastError; }
-    // The engine's result code of the last failure.
-    int LastEngineCode() const { return m_lastCode; }
-    // The last failure for the user: the file, a short Chinese reason and the
-    // engine's own text; empty when nothing failed.
+    // A short Chinese reason for the last failure.
+    QString LastReason() const { return m_lastReason; }
+    // The last failure for the user: the file or server, a short Chinese
+    // reason and the engine's own text; empty when nothing failed.
     QString FailureText() const;
 
     // The same as Connect, for callers that say so.
@@ -121,25 +139,24 @@ public:
 
 private:
     friend class CTransaction;
-    bool Open(const QString& file, int flags);
-    sqlite3_stmt* Prepare(const QString& sql);
-    bool Bind(sqlite3_stmt* stmt, const QVariantList& params);
+    bool Opened(std::unique_ptr<SqlSession> session, const QString& problem);
+    bool Ready();
+    void Fail();
     void Fail(const QString& message);
-    void FinalizeStatements();
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<SqlSession> m_session;
+    SqlEngine m_engine = SqlEngine::SqlCipher;
     // Transactions in scope whose begin failed: until they end, every
     // statement is refused, so that none of the operation's writes lands
     // outside the transaction it was meant for.
     int m_unbegunTransactions = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
-    // The statement prepared or found last, with its text.
-    QString m_lastSql;
-    sqlite3_stmt* m_lastStatement = nullptr;
     int m_failures = 0;
     QString m_lastError;
-    int m_lastCode = 0;
+    QString m_lastReason;
     QString m_file;
+    // The shared database the wrapper stands for on a server
+    // (personnel.mdb or questions.mdb); empty when connected directly.
+    QString m_scope;
     QString m_openError;
 };
 
@@ -158,6 +175,8 @@ QString ReasonText(int engineCode);
 // "数据库文件<absolute path>：<reason>。" and the engine's text on a line of
 // its own.
 QString FileProblemText(const QString& file, const QString& reason, const QString& engineText);
+// "<place>：<reason>。" and the engine's text on a line of its own.
+QString PlaceProblemText(const QString& place, const QString& reason, const QString& engineText);
 
 // Runs the statements of one operation as a unit: rolls back when it goes out
 // of scope uncommitted, and Commit refuses when a statement failed inside.

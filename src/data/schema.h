@@ -11,16 +11,21 @@ class CADOConn;
 // program is refused, an older one is brought up step by step.
 //   1  the tables as first designed
 //   2  exam.mdb: ticket, whose questions the exam's question table holds
-//   3  personnel.mdb: ExamAnswer, the answers kept with each result;
-//      exam.mdb: the bank ID of each drawn question
-inline constexpr int kSchemaVersion = 3;
+//   3  personnel.mdb: ExamProgress, the sealed progress mark of a drawn sheet;
+//      exam.mdb: the ticket's draw id, sheets set aside per participant, and
+//      the printed paper's own work tables
+//   4  personnel.mdb: ExamAnswer, the answers kept with each result;
+//      exam.mdb: the bank ID of each drawn question in its work tables
+inline constexpr int kSchemaVersion = 4;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
 inline const QString kQuestionsDb = QStringLiteral("questions.mdb");
 inline const QString kExamDb = QStringLiteral("exam.mdb");
 
-enum class DatabaseFile { Personnel, Questions, Exam };
+// The three files; on a server, Shared names what only a server's database
+// holds beside the tables of personnel.mdb and questions.mdb.
+enum class DatabaseFile { Personnel, Questions, Exam, Shared };
 
 QString DatabaseFileName(DatabaseFile file);
 
@@ -45,14 +50,11 @@ QStringList DatabaseTables(CADOConn& conn);
 QString UpgradeDatabase(CADOConn& conn, int targetVersion = kSchemaVersion);
 // Runs the steps 1 ... `version` on an empty database: every table of `file`.
 bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error);
-// Creates a keyed database file with its tables at `version` (the current one
-// unless a test asks for an older one). False (with a reason) when the file
-// exists already or cannot be written.
+// Creates a keyed database file, readable by its owner only, with its tables
+// at `version` (the current one unless a test asks for an older one). False (with a reason) when
+// the file exists already or cannot be written.
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error,
                         int version = kSchemaVersion);
-// Opens each database file of the folder in turn and upgrades it (see
-// UpgradeDatabase); the first reason a file cannot be used, or empty.
-QString CheckDatabaseFiles(const QString& folder);
 
 // ---- Position numbers (编号 kept 1..N in table order) ----
 

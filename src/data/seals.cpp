@@ -83,11 +83,35 @@ QString QuestionSeal(double points, const QString& answerCode) {
     return MD5Hex(PlainNumberText(points) + answerCode);
 }
 
-QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt, int secondsUsed,
-                   int questionCount) {
+QString FramedFields(const QStringList& fields) {
+    QString joined;
+    for (const QString& field : fields) {
+        joined += QString::number(field.size()) + QLatin1Char(':') + field;
+    }
+    return joined;
+}
+
+QString TicketSeal(const TicketSealFields& f) {
+    return MD5Hex(QLatin1String(kelvo_build::kTicketPrefix) +
+                  FramedFields({QStringLiteral("考卷"), QString::number(f.participantId),
+                                QString::number(f.examNo), f.drawnAt, f.drawId,
+                                QString::number(f.secondsUsed), QString::number(f.current),
+                                f.pending, QString::number(f.questionCount)}));
+}
+
+QString LegacyTicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt,
+                         int secondsUsed, int questionCount) {
     return MD5Hex(QLatin1String(kelvo_build::kTicketPrefix) + QString::number(participantId) +
                   QString::number(examNo) + drawnAt + QString::number(secondsUsed) +
                   QString::number(questionCount));
+}
+
+QString ProgressSeal(const ProgressSealFields& f) {
+    return MD5Hex(QLatin1String(kelvo_build::kTicketPrefix) +
+                  FramedFields({QStringLiteral("进度"), QString::number(f.participantId),
+                                QString::number(f.examNo), f.drawnAt, f.drawId,
+                                QString::number(f.secondsUsed), f.lastSaved,
+                                QString::number(f.interruptions)}));
 }
 
 QString CodedScore(double score) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CRecordset;
 
@@ -56,12 +57,46 @@ PaperSealFields PaperSealFieldsOf(const CRecordset& row);
 // 备注: MD5Hex(分值 in plain form + 编码号).
 QString QuestionSeal(double points, const QString& answerCode);
 
-// ---- The resume ticket of the exam questions (exam.mdb) ----
+// ---- The sheet's ticket (exam.mdb) and its progress mark (personnel.mdb) ----
+//
+// Both are MD5Hex of the ticket prefix followed by their fields, each framed
+// as its length in characters, ":" and its text, the first field naming which
+// of the two it is: no digit can move from one field into its neighbour and
+// keep the seal.
 
-// MD5Hex(ticket prefix + participant ID + 考试号 + drawn-at text + seconds used
-// + number of questions drawn).
-QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt, int secondsUsed,
-                   int questionCount);
+// Each field as "<length>:<text>", joined.
+QString FramedFields(const QStringList& fields);
+
+struct TicketSealFields {
+    qint64 participantId = 0;  // 参考ID
+    qint64 examNo = 0;         // 考试号
+    QString drawnAt;           // 抽题时间
+    QString drawId;            // 抽题号
+    int secondsUsed = 0;       // 已用秒数
+    int current = 0;           // 当前题号
+    QString pending;           // 当前答案, empty when null
+    int questionCount = 0;     // rows of the exam's question table
+};
+// 备注 of ticket: prefix + framed("考卷", 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数,
+// 当前题号, 当前答案, number of questions).
+QString TicketSeal(const TicketSealFields& fields);
+// The seal of a ticket written before tickets named their draw (no 抽题号):
+// MD5Hex(prefix + 参考ID + 考试号 + 抽题时间 + 已用秒数 + number of questions).
+QString LegacyTicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt,
+                         int secondsUsed, int questionCount);
+
+struct ProgressSealFields {
+    qint64 participantId = 0;  // 参考ID
+    qint64 examNo = 0;         // 考试号
+    QString drawnAt;           // 抽题时间
+    QString drawId;            // 抽题号
+    int secondsUsed = 0;       // 已用秒数
+    QString lastSaved;         // 最近保存, empty before the start
+    int interruptions = 0;     // 中断次数
+};
+// 校验码 of ExamProgress: prefix + framed("进度", 参考ID, 考试号, 抽题时间, 抽题号,
+// 已用秒数, 最近保存, 中断次数).
+QString ProgressSeal(const ProgressSealFields& fields);
 
 // ---- Results (ExamScore) ----
 

@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "data/adoconn.h"
+#include "data/data_source.h"
 #include "gbk.h"
 #include "message_seam.h"
 
@@ -20,13 +22,23 @@ QString DepartmentSection(int oneBased) {
     return QStringLiteral("department%1").arg(oneBased);
 }
 
+// The shared settings' row of the server's table.
+const QString kSharedSettingsName = QStringLiteral("kelvoconf.ini");
+
+// Where the shared settings are, for messages.
+QString SettingsPlace(const QString& path) {
+    if (SettingsOnServer(path)) {
+        return QStringLiteral("数据库服务器上的共用设置");
+    }
+    return QStringLiteral("设置文件%1")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 // Says once per run what is inconsistent in a settings file; the readers go
 // on with what the file holds.
 void ReportInconsistency(const QString& path, const QString& problem) {
     static QSet<QString> said;
-    const QString text =
-        QStringLiteral("设置文件%1内容不一致：%2")
-            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), problem);
+    const QString text = QStringLiteral("%1内容不一致：%2").arg(SettingsPlace(path), problem);
     if (!said.contains(text)) {
         said.insert(text);
         Seam().Notice(text, kNoticeTitle);
@@ -56,11 +68,23 @@ QString SettingsText(const QByteArray& bytes) {
 }
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
+    if (m_path.isEmpty()) {
+        return;
+    }
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QString text = SettingsText(file.readAll());
+    Parse(SettingsText(file.readAll()));
+}
+
+ProfileFile ProfileFile::FromText(const QString& text) {
+    ProfileFile profile{QString()};
+    profile.Parse(text);
+    return profile;
+}
+
+void ProfileFile::Parse(const QString& text) {
     Section* current = nullptr;
     for (QString raw : text.split(QLatin1Char('\n'))) {
         if (raw.endsWith(QLatin1Char('\r'))) {
@@ -170,7 +194,7 @@ QStringList ProfileFile::SectionNames() const {
     return names;
 }
 
-bool ProfileFile::Save() const {
+QString ProfileFile::Text() const {
     QString text;
     auto writeLines = [&text](const std::vector<Line>& lines) {
         for (const Line& line : lines) {
@@ -183,9 +207,16 @@ bool ProfileFile::Save() const {
         text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
         writeLines(section.lines);
     }
+    return text;
+}
+
+bool ProfileFile::Save() const {
+    if (m_path.isEmpty()) {
+        return true;
+    }
     // Written through a temporary file so that a crash never leaves half a file.
     QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(ToGbk(text)) >= 0 && file.commit()) {
+    if (file.open(QIODevice::WriteOnly) && file.write(ToGbk(Text())) >= 0 && file.commit()) {
         return true;
     }
     QString reason;
@@ -219,8 +250,71 @@ int ProfileFile::KeyCount(const QString& section) const {
                                           [](const Line& line) { return !line.key.isEmpty(); }));
 }
 
+bool SettingsOnServer(const QString& path) {
+    return path == kSettingsPath && CurrentDataSource().IsServer();
+}
+
+ProfileFile ReadSharedSettings(const QString& path) {
+    if (!SettingsOnServer(path)) {
+        return ProfileFile(path);
+    }
+    CADOConn conn;
+    if (conn.Connect(QStringLiteral("personnel.mdb"))) {
+        const CRecordset rs = conn.Query(
+            QStringLiteral("select 内容 from kelvo_setting where 名称=?"), {kSharedSettingsName});
+        if (rs.IsOpen()) {
+            return ProfileFile::FromText(rs.GetString(QStringLiteral("内容")));
+        }
+    }
+    static QSet<QString> said;
+    const QString text =
+        WithFailure(QStringLiteral("无法读取共用设置（部门、岗位和对象）。"), conn.FailureText());
+    if (!said.contains(text)) {
+        said.insert(text);
+        Seam().Notice(text, kProgramTitle);
+    }
+    return ProfileFile::FromText(QString());
+}
+
+namespace {
+
+// Changes the shared settings and stores them where they are kept: on a
+// server in one transaction that holds the row against other PCs changing
+// it at the same time.
+bool ChangeSharedSettings(const QString& path, const std::function<void(ProfileFile&)>& change) {
+    if (!SettingsOnServer(path)) {
+        ProfileFile file(path);
+        change(file);
+        return file.Save();
+    }
+    CADOConn conn;
+    bool saved = false;
+    if (conn.Connect(QStringLiteral("personnel.mdb"))) {
+        CTransaction transaction(conn);
+        const CRecordset rs =
+            conn.Query(QStringLiteral("select 内容 from kelvo_setting where 名称=? for update"),
+                       {kSharedSettingsName});
+        ProfileFile file = ProfileFile::FromText(rs.GetString(QStringLiteral("内容")));
+        change(file);
+        saved = rs.IsOpen() &&
+                conn.Execute(QStringLiteral("delete from kelvo_setting where 名称=?"),
+                             {kSharedSettingsName}) &&
+                conn.Execute(QStringLiteral("insert into kelvo_setting (名称, 内容) values (?, ?)"),
+                             {kSharedSettingsName, file.Text()}) &&
+                transaction.Commit();
+    }
+    if (!saved) {
+        Seam().Notice(WithFailure(QStringLiteral("共用设置（部门、岗位和对象）无法保存。"),
+                                  conn.FailureText()),
+                      kNoticeTitle);
+    }
+    return saved;
+}
+
+}  // namespace
+
 QStringList ReadDepartments(const QString& path) {
-    const ProfileFile file(path);
+    const ProfileFile file = ReadSharedSettings(path);
     QStringList names;
     int count = file.GetInt(QStringLiteral("INFO"), QStringLiteral("Count"), 0);
     // Each department has a section of its own: a count beyond the sections
@@ -244,7 +338,7 @@ QStringList ReadDepartments(const QString& path) {
 }
 
 QStringList ReadJobs(int departmentIndex, const QString& path) {
-    const ProfileFile file(path);
+    const ProfileFile file = ReadSharedSettings(path);
     const QString section = DepartmentSection(departmentIndex + 1);
     QStringList jobs;
     int count = file.GetInt(section, QStringLiteral("number"), 0);
@@ -271,7 +365,7 @@ QStringList ReadJobs(int departmentIndex, const QString& path) {
 }
 
 QStringList ReadObjects(int keyCount, const QString& path) {
-    const ProfileFile file(path);
+    const ProfileFile file = ReadSharedSettings(path);
     QStringList objects;
     for (int k = 1; k <= keyCount; ++k) {
         const QString value =
@@ -284,7 +378,7 @@ QStringList ReadObjects(int keyCount, const QString& path) {
 }
 
 std::array<QString, 4> ReadObjectSlots(const QString& path) {
-    const ProfileFile file(path);
+    const ProfileFile file = ReadSharedSettings(path);
     std::array<QString, 4> values;
     for (int k = 0; k < 4; ++k) {
         values[k] = file.GetString(QStringLiteral("object"), QStringLiteral("name%1").arg(k + 1));
@@ -292,31 +386,42 @@ std::array<QString, 4> ReadObjectSlots(const QString& path) {
     return values;
 }
 
+int ReadResumeGraceSeconds(const QString& path) {
+    const QString text =
+        ProfileFile(path).GetString(QStringLiteral("exam"), QStringLiteral("ResumeGraceSeconds"));
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    if (!ok) {
+        return kDefaultResumeGraceSeconds;
+    }
+    return static_cast<int>(std::clamp<qint64>(seconds, 0, kMaxResumeGraceSeconds));
+}
+
 bool WriteOrganisation(const std::vector<DepartmentNode>& departments, const QString& path) {
     if (departments.empty()) {
         Seam().Notice(QStringLiteral("请添加部门或岗位！"), kNoticeTitle);
         return false;
     }
-    ProfileFile file(path);
-    const int oldCount = file.GetInt(QStringLiteral("INFO"), QStringLiteral("Count"), 0);
-    for (int i = 1; i <= oldCount; ++i) {
-        file.DeleteSection(DepartmentSection(i));
-        file.DeleteSection(QStringLiteral("INFO"));
-    }
-    int c = 0;
-    for (const DepartmentNode& department : departments) {
-        const QString section = DepartmentSection(++c);
-        file.SetString(section, QStringLiteral("name"), department.name);
-        int j = 0;
-        for (const QString& job : department.jobs) {
-            file.SetString(section, QStringLiteral("job%1").arg(++j), job);
+    return ChangeSharedSettings(path, [&departments](ProfileFile& file) {
+        const int oldCount = file.GetInt(QStringLiteral("INFO"), QStringLiteral("Count"), 0);
+        for (int i = 1; i <= oldCount; ++i) {
+            file.DeleteSection(DepartmentSection(i));
+            file.DeleteSection(QStringLiteral("INFO"));
         }
-        if (j > 0) {
-            file.SetString(section, QStringLiteral("number"), QString::number(j));
+        int c = 0;
+        for (const DepartmentNode& department : departments) {
+            const QString section = DepartmentSection(++c);
+            file.SetString(section, QStringLiteral("name"), department.name);
+            int j = 0;
+            for (const QString& job : department.jobs) {
+                file.SetString(section, QStringLiteral("job%1").arg(++j), job);
+            }
+            if (j > 0) {
+                file.SetString(section, QStringLiteral("number"), QString::number(j));
+            }
         }
-    }
-    file.SetString(QStringLiteral("INFO"), QStringLiteral("Count"), QString::number(c));
-    return file.Save();
+        file.SetString(QStringLiteral("INFO"), QStringLiteral("Count"), QString::number(c));
+    });
 }
 
 std::array<QString, 4> WriteObjects(const std::array<QString, 4>& edits, const QString& path) {
@@ -324,21 +429,21 @@ std::array<QString, 4> WriteObjects(const std::array<QString, 4>& edits, const Q
         Seam().Notice(QStringLiteral("第一个对象不能为空！"), kNoticeTitle);
         return ReadObjectSlots(path);
     }
-    ProfileFile file(path);
-    const std::array<QString, 4> stored = ReadObjectSlots(path);
-    const QString section = QStringLiteral("object");
-    for (int k = 0; k < 4; ++k) {
-        if (edits[k] != stored[k]) {
-            file.SetString(section, QStringLiteral("name%1").arg(k + 1), edits[k]);
+    ChangeSharedSettings(path, [&edits](ProfileFile& file) {
+        const QString section = QStringLiteral("object");
+        for (int k = 0; k < 4; ++k) {
+            const QString key = QStringLiteral("name%1").arg(k + 1);
+            if (edits[k] != file.GetString(section, key)) {
+                file.SetString(section, key, edits[k]);
+            }
         }
-    }
-    if (edits[1].isEmpty()) {
-        file.SetString(section, QStringLiteral("name3"), QString());
-        file.SetString(section, QStringLiteral("name4"), QString());
-    }
-    if (edits[2].isEmpty()) {
-        file.SetString(section, QStringLiteral("name4"), QString());
-    }
-    file.Save();
+        if (edits[1].isEmpty()) {
+            file.SetString(section, QStringLiteral("name3"), QString());
+            file.SetString(section, QStringLiteral("name4"), QString());
+        }
+        if (edits[2].isEmpty()) {
+            file.SetString(section, QStringLiteral("name4"), QString());
+        }
+    });
     return ReadObjectSlots(path);
 }

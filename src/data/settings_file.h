@@ -15,6 +15,9 @@ inline const QString kSettingsPath = QStringLiteral(".//kelvoconf.ini");
 class ProfileFile {
 public:
     explicit ProfileFile(QString path = kSettingsPath);
+    // The settings of a text (kept elsewhere than in a file); Save writes
+    // nothing then, Text gives what would be written.
+    static ProfileFile FromText(const QString& text);
 
     QString GetString(const QString& section, const QString& key,
                       const QString& defaultValue = QString()) const;
@@ -29,8 +32,11 @@ public:
     // Writes the file in GBK; when it cannot be written, says so (the file
     // and why) and returns false.
     bool Save() const;
+    // The settings as the file holds them.
+    QString Text() const;
 
 private:
+    void Parse(const QString& text);
     struct Line {
         QString key;   // empty for a comment or blank line
         QString text;  // the value, or the raw comment line
@@ -51,6 +57,17 @@ private:
 // start with its byte-order mark), GBK otherwise. Saving writes GBK.
 QString SettingsText(const QByteArray& bytes);
 
+// The organisation and the objects are shared by every PC: with a server in
+// use they are kept on the server (the settings file's text in its table
+// kelvo_setting), and `path` names the working folder's settings file only
+// for the local choice of the server (section [server]: connection, seat)
+// and the PC's own settings. A path other than the working folder's file is
+// always that file.
+bool SettingsOnServer(const QString& path);
+// The shared settings, from the server or the file as SettingsOnServer says.
+// A server that cannot be read says why once and reads as empty.
+ProfileFile ReadSharedSettings(const QString& path = kSettingsPath);
+
 // A count beyond what the file holds is read only as far as the file goes,
 // and the inconsistency is said once per run.
 QStringList ReadDepartments(const QString& path = kSettingsPath);
@@ -60,6 +77,14 @@ QStringList ReadJobs(int departmentIndex, const QString& path = kSettingsPath);
 QStringList ReadObjects(int keyCount, const QString& path = kSettingsPath);
 // name1 … name4 as stored, empty ones included.
 std::array<QString, 4> ReadObjectSlots(const QString& path = kSettingsPath);
+
+// The grace per interruption of a started exam: downtime up to this many
+// seconds does not count as time used, the rest does. Key
+// "ResumeGraceSeconds" of section "exam"; missing or not a whole number gives
+// the default, a value out of bounds is held to them.
+inline constexpr int kDefaultResumeGraceSeconds = 120;
+inline constexpr int kMaxResumeGraceSeconds = 300;
+int ReadResumeGraceSeconds(const QString& path = kSettingsPath);
 
 struct DepartmentNode {
     QString name;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "data/adoconn.h"
@@ -14,7 +15,9 @@
 #include "exams/exam_creation.h"
 #include "exams/examinee_register.h"
 #include "look/connect_or_say.h"
+#include "look/list_model.h"
 #include "look/look.h"
+#include "look/progress_run.h"
 #include "ui_ccreateexam.h"
 
 namespace {
@@ -22,35 +25,31 @@ namespace {
 enum PaperColumn { kPaperCheck, kPaperName, kPaperSubject, kPaperCount, kPaperScore, kPaperTime };
 enum PersonColumn { kPersonCheck, kPersonName, kPersonDepartment, kPersonJob, kPersonId };
 
-void SetUpPeopleList(QTableWidget* list) {
-    SetListColumns(list,
-                   {QStringLiteral("选择"), QStringLiteral("姓名"), QStringLiteral("部门"),
-                    QStringLiteral("职务"), QStringLiteral("eID")},
-                   {45, 80, 80, 80, 0}, 0);
+const QStringList kPeopleHeaders = {QStringLiteral("选择"), QStringLiteral("姓名"),
+                                    QStringLiteral("部门"), QStringLiteral("职务"),
+                                    QStringLiteral("eID")};
+
+void SetUpPeopleList(QTableView* list, CListModel* model) {
+    list->setModel(model);
+    ApplyListLook(list, kPersonCheck);
+    const int widths[] = {45, 80, 80, 80};
+    for (int column = 0; column < 4; ++column) {
+        list->setColumnWidth(column, widths[column]);
+    }
     // The examinee's ID travels with the row but is not shown.
     list->setColumnHidden(kPersonId, true);
     list->horizontalHeader()->setStretchLastSection(false);
     list->horizontalHeader()->setSectionResizeMode(kPersonJob, QHeaderView::Stretch);
 }
 
-void CheckAll(QTableWidget* list, bool checked) {
-    for (int row = 0; row < list->rowCount(); ++row) {
-        SetRowChecked(list, row, checked);
-    }
-}
-
-QStringList RowCells(const QTableWidget* list, int row) {
-    QStringList cells;
-    for (int column = 0; column < list->columnCount(); ++column) {
-        cells << list->item(row, column)->text();
-    }
-    return cells;
-}
-
 }  // namespace
 
 CCreateExam::CCreateExam(ScreenId returnTo, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CCreateExam>()), m_returnTo(returnTo) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CCreateExam>()),
+      m_candidates(new CListModel(kPeopleHeaders, kPersonCheck, this)),
+      m_chosen(new CListModel(kPeopleHeaders, kPersonCheck, this)),
+      m_returnTo(returnTo) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
@@ -61,8 +60,8 @@ CCreateExam::CCreateExam(ScreenId returnTo, QWidget* parent)
                    {45, 170, 80, 60, 60, 168}, 0);
     m_ui->paperTable->horizontalHeader()->setStretchLastSection(true);
     m_ui->paperTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    SetUpPeopleList(m_ui->candidateTable);
-    SetUpPeopleList(m_ui->chosenTable);
+    SetUpPeopleList(m_ui->candidateTable, m_candidates);
+    SetUpPeopleList(m_ui->chosenTable, m_chosen);
 
     const QDateTime now = Now();
     for (QDateEdit* date : {m_ui->startDateEdit, m_ui->endDateEdit}) {
@@ -87,13 +86,13 @@ CCreateExam::CCreateExam(ScreenId returnTo, QWidget* parent)
     connect(m_ui->clearConditionsButton, &QPushButton::clicked, this,
             &CCreateExam::OnClearConditions);
     connect(m_ui->checkAllCandidatesButton, &QPushButton::clicked, this,
-            [this] { CheckAll(m_ui->candidateTable, true); });
+            [this] { m_candidates->SetAllChecked(true); });
     connect(m_ui->uncheckAllCandidatesButton, &QPushButton::clicked, this,
-            [this] { CheckAll(m_ui->candidateTable, false); });
+            [this] { m_candidates->SetAllChecked(false); });
     connect(m_ui->checkAllChosenButton, &QPushButton::clicked, this,
-            [this] { CheckAll(m_ui->chosenTable, true); });
+            [this] { m_chosen->SetAllChecked(true); });
     connect(m_ui->uncheckAllChosenButton, &QPushButton::clicked, this,
-            [this] { CheckAll(m_ui->chosenTable, false); });
+            [this] { m_chosen->SetAllChecked(false); });
     connect(m_ui->moveButton, &QPushButton::clicked, this, &CCreateExam::OnMoveChecked);
     connect(m_ui->removeChosenButton, &QPushButton::clicked, this, &CCreateExam::OnRemoveChosen);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &CCreateExam::OnSaveExam);
@@ -182,31 +181,40 @@ void CCreateExam::OnDepartmentSelChange(int index) {
 void CCreateExam::OnShowExaminees() {
     const ExamineeFilter filter{QString(), m_ui->departmentComboBox->currentText(),
                                 m_ui->jobComboBox->currentText()};
-    QTableWidget* candidates = m_ui->candidateTable;
     if (filter.IsEmpty()) {
-        candidates->setRowCount(0);
+        m_candidates->Clear();
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
+    std::optional<std::vector<ExamineeRow>> rows;
     QString failure;
-    const auto rows = LookUpExaminees(filter, &failure);
+    const bool opened = RunDatabaseWork(
+        this, QStringLiteral("查询考生"), kPersonnelDb,
+        [&](CADOConn& personnel, const WorkProgress&) {
+            rows = FindExaminees(personnel, filter);
+            if (!rows) {
+                failure = WithFailure(QStringLiteral("查询考生失败！"), personnel.FailureText());
+            }
+        },
+        false);
+    if (!opened) {
+        return;
+    }
     if (!rows) {
-        if (!failure.isEmpty()) {
-            Seam().Notice(failure, kNoticeTitle);
-        }
+        Seam().Notice(failure, kNoticeTitle);
         return;
     }
     if (rows->empty()) {
         Seam().Notice(QStringLiteral("找不到要查询的考生！"), kReminderTitle);
         return;
     }
-    candidates->setUpdatesEnabled(false);
-    candidates->setRowCount(0);
+    std::vector<ListRow> shown;
+    shown.reserve(rows->size());
     for (const ExamineeRow& row : *rows) {
-        AppendListRow(candidates,
-                      {QString(), row.name, row.department, row.job, QString::number(row.id)});
+        shown.push_back(
+            {{QString(), row.name, row.department, row.job, QString::number(row.id)}, row.id});
     }
-    candidates->setUpdatesEnabled(true);
+    m_candidates->SetRows(std::move(shown));
     OnClearConditions();
 }
 
@@ -216,36 +224,18 @@ void CCreateExam::OnClearConditions() {
 }
 
 void CCreateExam::OnMoveChecked() {
-    QTableWidget* candidates = m_ui->candidateTable;
-    QTableWidget* chosen = m_ui->chosenTable;
     // The checked rows arrive, unchecked, behind those chosen before, in their
-    // former order; nobody is kept from being chosen twice.
-    chosen->setUpdatesEnabled(false);
-    for (int row = 0; row < candidates->rowCount(); ++row) {
-        if (IsRowChecked(candidates, row)) {
-            QStringList cells = RowCells(candidates, row);
-            cells[kPersonCheck].clear();
-            AppendListRow(chosen, cells);
-        }
-    }
-    for (int row = candidates->rowCount() - 1; row >= 0; --row) {
-        if (IsRowChecked(candidates, row)) {
-            candidates->removeRow(row);
-        }
-    }
-    chosen->setUpdatesEnabled(true);
+    // former order; nobody is kept from being chosen twice. One pass over
+    // each list, however many rows move.
+    m_chosen->AppendRows(m_candidates->TakeRows(m_candidates->CheckedFlags()));
 }
 
 void CCreateExam::OnRemoveChosen() {
-    QTableWidget* chosen = m_ui->chosenTable;
-    chosen->setUpdatesEnabled(false);
-    for (int row = chosen->rowCount() - 1; row >= 0; --row) {
-        const bool highlighted = chosen->selectionModel()->isRowSelected(row, QModelIndex());
-        if (highlighted || IsRowChecked(chosen, row)) {
-            chosen->removeRow(row);
-        }
+    std::vector<bool> which = m_chosen->CheckedFlags();
+    for (const QModelIndex& selected : m_ui->chosenTable->selectionModel()->selectedRows()) {
+        which[static_cast<size_t>(selected.row())] = true;
     }
-    chosen->setUpdatesEnabled(true);
+    m_chosen->TakeRows(which);
 }
 
 void CCreateExam::OnSaveExam() {
@@ -265,12 +255,10 @@ void CCreateExam::OnSaveExam() {
         }
     }
     std::vector<Participant> participants;
-    const QTableWidget* chosen = m_ui->chosenTable;
-    for (int row = 0; row < chosen->rowCount(); ++row) {
-        participants.push_back({chosen->item(row, kPersonName)->text(),
-                                chosen->item(row, kPersonDepartment)->text(),
-                                chosen->item(row, kPersonJob)->text(),
-                                chosen->item(row, kPersonId)->text().toLongLong()});
+    participants.reserve(m_chosen->Rows().size());
+    for (const ListRow& row : m_chosen->Rows()) {
+        participants.push_back({row.cells.value(kPersonName), row.cells.value(kPersonDepartment),
+                                row.cells.value(kPersonJob), row.id});
     }
 
     // The form's own checks need no database.
@@ -279,19 +267,24 @@ void CCreateExam::OnSaveExam() {
         Seam().Notice(refusal, kNoticeTitle);
         return;
     }
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb)) {
+    // Thousands of participants take a while: off the screen's thread, in one
+    // transaction.
+    SaveExamResult result;
+    if (!RunDatabaseWork(
+            this, QStringLiteral("创建考试"), kPersonnelDb,
+            [&](CADOConn& personnel, const WorkProgress&) {
+                result = SaveNewExam(personnel, form, participants);
+            },
+            false)) {
         return;
     }
-    const SaveExamResult result = SaveNewExam(personnel, form, participants);
-    personnel.Disconnect();
     Seam().Notice(result.message, kNoticeTitle);
     if (!result.Saved()) {
         return;
     }
     // The paper, its full score and the times stay for the next exam.
-    m_ui->candidateTable->setRowCount(0);
-    m_ui->chosenTable->setRowCount(0);
+    m_candidates->Clear();
+    m_chosen->Clear();
     m_ui->examNameEdit->clear();
     m_ui->timeLimitEdit->clear();
     m_ui->passMarkEdit->clear();

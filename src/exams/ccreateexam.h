@@ -5,7 +5,7 @@
 
 #include "look/navigation.h"
 
-class QTableWidget;
+class CListModel;
 class QTableWidgetItem;
 
 namespace Ui {
@@ -41,6 +41,8 @@ private:
     void ShowFullScore(const QString& text);
 
     std::unique_ptr<Ui::CCreateExam> m_ui;
+    CListModel* m_candidates;  // owned by the screen
+    CListModel* m_chosen;      // owned by the screen
     ScreenId m_returnTo;
     bool m_checking = false;  // while the paper checks are being changed
 };

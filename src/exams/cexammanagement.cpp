@@ -1,6 +1,7 @@
 #include "cexammanagement.h"
 
 #include <QHeaderView>
+#include <QListView>
 #include <QPainter>
 #include <QTableWidget>
 
@@ -10,7 +11,9 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "look/connect_or_say.h"
+#include "look/list_model.h"
 #include "look/look.h"
+#include "look/progress_run.h"
 #include "ui_cexammanagement.h"
 
 namespace {
@@ -33,6 +36,8 @@ enum PersonColumn {
     kPersonState
 };
 
+enum CandidateColumn { kCandidateName, kCandidateDept, kCandidateJob };
+
 const QString kTakenText = QStringLiteral("已考");
 
 // Both lists keep the row identity of what they show beside the visible cells.
@@ -45,7 +50,15 @@ qint64 RowId(const QTableWidget* list, int row) {
 }  // namespace
 
 CExamManagement::CExamManagement(ScreenId returnTo, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CExamManagement>()), m_returnTo(returnTo) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CExamManagement>()),
+      m_participants(
+          new CListModel({QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("姓名"),
+                          QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("状态")},
+                         kPersonCheck, this)),
+      m_candidates(new CListModel(
+          {QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("职务")}, -1, this)),
+      m_returnTo(returnTo) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
@@ -58,11 +71,21 @@ CExamManagement::CExamManagement(ScreenId returnTo, QWidget* parent)
     // Exam names are the longest texts; their column takes the spare width.
     m_ui->examTable->horizontalHeader()->setStretchLastSection(false);
     m_ui->examTable->horizontalHeader()->setSectionResizeMode(kExamName, QHeaderView::Stretch);
-    SetListColumns(m_ui->participantTable,
-                   {QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("姓名"),
-                    QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("状态")},
-                   {45, 45, 120, 120, 120, 45}, 0);
+    m_ui->participantTable->setModel(m_participants);
+    ApplyListLook(m_ui->participantTable, kPersonCheck);
+    const int widths[] = {45, 45, 120, 120, 120, 45};
+    for (int column = 0; column < 6; ++column) {
+        m_ui->participantTable->setColumnWidth(column, widths[column]);
+    }
     m_ui->participantTable->horizontalHeader()->setStretchLastSection(true);
+    // The names of a register of any size: the combo shows the model it is
+    // given, filled by one reset, and its list lays out rows of one height.
+    m_ui->nameComboBox->setModel(m_candidates);
+    m_ui->nameComboBox->setModelColumn(kCandidateName);
+    if (auto* names = qobject_cast<QListView*>(m_ui->nameComboBox->view())) {
+        names->setUniformItemSizes(true);
+    }
+    m_ui->nameComboBox->setCurrentIndex(-1);
 
     // The administrator goes back to his own console.
     if (m_returnTo == ScreenId::Admin) {
@@ -148,11 +171,7 @@ void CExamManagement::OnExamItemChanged(QTableWidgetItem* item) {
     m_ui->departmentEdit->clear();
     m_ui->jobEdit->clear();
     const int checked = CheckedExamRow();
-    {
-        const QSignalBlocker quiet(m_ui->nameComboBox);
-        m_ui->nameComboBox->clear();
-    }
-    m_candidates.clear();
+    ClearCandidates();
     if (checked < 0) {
         m_ui->examNameEdit->clear();
         m_nSelectedExamId = 0;
@@ -161,37 +180,57 @@ void CExamManagement::OnExamItemChanged(QTableWidgetItem* item) {
     m_ui->examNameEdit->setText(m_ui->examTable->item(checked, kExamName)->text());
     m_nSelectedExamId = RowId(m_ui->examTable, checked);
 
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb)) {
+    // The register may be long: read off the screen's thread.
+    std::optional<std::vector<Candidate>> candidates;
+    const qint64 examNo = m_nSelectedExamId;
+    if (!RunDatabaseWork(this, QStringLiteral("读取考生"), kPersonnelDb,
+                         [&](CADOConn& personnel, const WorkProgress&) {
+                             candidates = NonParticipants(personnel, examNo);
+                         })) {
         return;
     }
-    auto candidates = NonParticipants(personnel, m_nSelectedExamId);
     if (!candidates) {
         Seam().Notice(QStringLiteral("读取考生失败！"), kNoticeTitle);
         return;
     }
-    m_candidates = std::move(*candidates);
-    const QSignalBlocker quiet(m_ui->nameComboBox);
-    for (const Candidate& candidate : m_candidates) {
-        m_ui->nameComboBox->addItem(candidate.name);
+    std::vector<ListRow> rows;
+    rows.reserve(candidates->size());
+    for (const Candidate& candidate : *candidates) {
+        rows.push_back(
+            {{candidate.name, candidate.department, candidate.job}, candidate.examineeId});
     }
+    const QSignalBlocker quiet(m_ui->nameComboBox);
+    m_candidates->SetRows(std::move(rows));
+    m_ui->nameComboBox->setCurrentIndex(-1);
+}
+
+void CExamManagement::ClearCandidates() {
+    const QSignalBlocker quiet(m_ui->nameComboBox);
+    m_candidates->Clear();
     m_ui->nameComboBox->setCurrentIndex(-1);
 }
 
 void CExamManagement::OnNameSelChange(int index) {
     m_ui->departmentEdit->clear();
     m_ui->jobEdit->clear();
-    if (index < 0 || index >= static_cast<int>(m_candidates.size())) {
+    if (index < 0 || index >= m_candidates->rowCount()) {
         return;
     }
     // Two examinees of one name are two entries; each shows its own place.
-    m_ui->departmentEdit->setText(m_candidates[index].department);
-    m_ui->jobEdit->setText(m_candidates[index].job);
+    m_ui->departmentEdit->setText(m_candidates->Cell(index, kCandidateDept));
+    m_ui->jobEdit->setText(m_candidates->Cell(index, kCandidateJob));
 }
 
 void CExamManagement::OnDeleteExam() {
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel) < 1) {
+    int exams = -1;
+    {
+        CADOConn personnel;
+        if (!ConnectOrSay(personnel, kPersonnelDb)) {
+            return;
+        }
+        exams = CountExams(personnel);
+    }
+    if (exams < 1) {
         return;
     }
     const int checked = CheckedExamRow();
@@ -199,39 +238,53 @@ void CExamManagement::OnDeleteExam() {
         Seam().Notice(QStringLiteral("请选择考试！"), kNoticeTitle);
         return;
     }
-    // No question first: the exam, its participants and its results go at once.
-    const bool deleted = DeleteExamRows(personnel, RowId(m_ui->examTable, checked));
+    // No question first: the exam, its participants and its results go at
+    // once, in one transaction that renumbers three tables; it runs off the
+    // screen's thread and cannot be cut half way.
+    const qint64 examNo = RowId(m_ui->examTable, checked);
+    bool deleted = false;
+    RunDatabaseWork(
+        this, QStringLiteral("删除考试"), kPersonnelDb,
+        [&](CADOConn& personnel, const WorkProgress& progress) {
+            progress(QStringLiteral("正在删除考试、考生和成绩……"), 0, 0);
+            deleted = DeleteExamRows(personnel, examNo);
+        },
+        false);
     m_ui->examNameEdit->clear();
-    m_ui->participantTable->setRowCount(0);
+    m_participants->Clear();
     m_nSelectedExamId = 0;
-    m_candidates.clear();
-    {
-        const QSignalBlocker quiet(m_ui->nameComboBox);
-        m_ui->nameComboBox->clear();
-    }
+    ClearCandidates();
     m_ui->departmentEdit->clear();
     m_ui->jobEdit->clear();
     if (!deleted) {
         Seam().Notice(QStringLiteral("删除考试失败！"), kNoticeTitle);
     }
-    LoadExamList(personnel);
+    CADOConn personnel;
+    if (personnel.Connect(kPersonnelDb)) {
+        LoadExamList(personnel);
+    }
 }
 
 void CExamManagement::ShowParticipants(const std::vector<ParticipantListRow>& rows) {
-    QTableWidget* list = m_ui->participantTable;
-    list->setUpdatesEnabled(false);
-    list->setRowCount(0);
+    std::vector<ListRow> shown;
+    shown.reserve(rows.size());
     for (const ParticipantListRow& person : rows) {
-        const int row =
-            AppendListRow(list, {QString(), person.number, person.name, person.department,
-                                 person.job, person.taken ? kTakenText : QString()});
-        list->item(row, kPersonCheck)->setData(kRowIdRole, person.id);
+        shown.push_back({{QString(), person.number, person.name, person.department, person.job,
+                          person.taken ? kTakenText : QString()},
+                         person.id});
     }
-    list->setUpdatesEnabled(true);
+    m_participants->SetRows(std::move(shown));
 }
 
-void CExamManagement::ListParticipants(CADOConn& personnel, ParticipantCheck check) {
-    const ParticipantList participants = ReadParticipants(personnel, m_nListedExamId, check);
+void CExamManagement::ListParticipants(ParticipantCheck check) {
+    ParticipantList participants;
+    const qint64 examNo = m_nListedExamId;
+    if (!RunDatabaseWork(this, QStringLiteral("读取考生"), kPersonnelDb,
+                         [&](CADOConn& personnel, const WorkProgress&) {
+                             participants = ReadParticipants(personnel, examNo, check);
+                         })) {
+        return;
+    }
     switch (participants.status) {
         case RowCheck::Intact:
             ShowParticipants(participants.rows);
@@ -248,10 +301,12 @@ void CExamManagement::ListParticipants(CADOConn& personnel, ParticipantCheck che
 }
 
 void CExamManagement::OnViewExaminees() {
-    m_ui->participantTable->setRowCount(0);
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel) < 1) {
-        return;
+    m_participants->Clear();
+    {
+        CADOConn personnel;
+        if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel) < 1) {
+            return;
+        }
     }
     const int checked = CheckedExamRow();
     if (checked < 0) {
@@ -259,40 +314,49 @@ void CExamManagement::OnViewExaminees() {
         return;
     }
     m_nListedExamId = RowId(m_ui->examTable, checked);
-    ListParticipants(personnel, ParticipantCheck::Seal);
+    ListParticipants(ParticipantCheck::Seal);
 }
 
 void CExamManagement::OnDeleteExaminee() {
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb) || CountParticipantRows(personnel) < 1) {
-        return;
+    {
+        CADOConn personnel;
+        if (!ConnectOrSay(personnel, kPersonnelDb) || CountParticipantRows(personnel) < 1) {
+            return;
+        }
     }
     // From the bottom up, as the refusals are said.
-    QTableWidget* list = m_ui->participantTable;
     std::vector<qint64> chosen;
-    for (int row = list->rowCount() - 1; row >= 0; --row) {
-        if (IsRowChecked(list, row)) {
-            chosen.push_back(RowId(list, row));
+    for (int row = m_participants->rowCount() - 1; row >= 0; --row) {
+        if (m_participants->IsChecked(row)) {
+            chosen.push_back(m_participants->RowId(row));
         }
     }
     QStringList kept;
-    if (!chosen.empty() &&
-        RemoveUntakenParticipants(personnel, m_nListedExamId, chosen, &kept) < 0) {
-        Seam().Notice(QStringLiteral("删除考生失败！"), kNoticeTitle);
+    int removed = 0;
+    if (!chosen.empty()) {
+        const qint64 examNo = m_nListedExamId;
+        RunDatabaseWork(
+            this, QStringLiteral("删除考生"), kPersonnelDb,
+            [&](CADOConn& personnel, const WorkProgress&) {
+                removed = RemoveUntakenParticipants(personnel, examNo, chosen, &kept);
+            },
+            false);
+        if (removed < 0) {
+            Seam().Notice(QStringLiteral("删除考生失败！"), kNoticeTitle);
+        }
     }
     for (const QString& name : kept) {
         Seam().Notice(TakenParticipantMessage(name), kNoticeTitle);
     }
 
-    list->setRowCount(0);
-    ListParticipants(personnel, ParticipantCheck::TakenMark);
+    m_participants->Clear();
+    ListParticipants(ParticipantCheck::TakenMark);
 }
 
 void CExamManagement::OnAddExaminee() {
     const int index = m_ui->nameComboBox->currentIndex();
-    const qint64 examineeId = index >= 0 && index < static_cast<int>(m_candidates.size())
-                                  ? m_candidates[index].examineeId
-                                  : 0;
+    const qint64 examineeId =
+        index >= 0 && index < m_candidates->rowCount() ? m_candidates->RowId(index) : 0;
     const qint64 examNo = m_ui->examNameEdit->text().isEmpty() ? 0 : m_nSelectedExamId;
     CADOConn personnel;
     if (examNo > 0 && !ConnectOrSay(personnel, kPersonnelDb)) {
@@ -311,7 +375,7 @@ void CExamManagement::OnAddExaminee() {
 }
 
 void CExamManagement::OnRefreshExams() {
-    m_ui->participantTable->setRowCount(0);
+    m_participants->Clear();
     CADOConn personnel;
     if (!ConnectOrSay(personnel, kPersonnelDb) || CountExams(personnel, true) < 1) {
         return;
@@ -326,11 +390,7 @@ void CExamManagement::OnRefreshExams() {
 }
 
 void CExamManagement::OnClearSelection() {
-    {
-        const QSignalBlocker quiet(m_ui->nameComboBox);
-        m_ui->nameComboBox->clear();
-    }
-    m_candidates.clear();
+    ClearCandidates();
     m_ui->departmentEdit->clear();
     m_ui->jobEdit->clear();
 }

@@ -7,6 +7,7 @@
 #include "exams/exam_management.h"
 #include "look/navigation.h"
 
+class CListModel;
 class QTableWidgetItem;
 
 namespace Ui {
@@ -43,15 +44,19 @@ protected:
 private:
     void LoadExamList(CADOConn& personnel);
     void ShowParticipants(const std::vector<ParticipantListRow>& rows);
-    // Lists the participants of m_nListedExamId; a failed check ends the program.
-    void ListParticipants(CADOConn& personnel, ParticipantCheck check);
+    // Lists the participants of m_nListedExamId, read off the screen's
+    // thread; a failed check ends the program.
+    void ListParticipants(ParticipantCheck check);
+    void ClearCandidates();
     int CheckedExamRow() const;
     void UncheckAllExams();
 
     std::unique_ptr<Ui::CExamManagement> m_ui;
+    CListModel* m_participants;  // owned by the screen
+    // The examinees behind the name combo, in its order, with their place.
+    CListModel* m_candidates;  // owned by the screen
     ScreenId m_returnTo;
-    qint64 m_nSelectedExamId = 0;         // the checked exam
-    qint64 m_nListedExamId = 0;           // the exam whose participants are listed
-    std::vector<Candidate> m_candidates;  // behind the name combo, in its order
-    bool m_checking = false;              // while the exam checks are being changed
+    qint64 m_nSelectedExamId = 0;  // the checked exam
+    qint64 m_nListedExamId = 0;    // the exam whose participants are listed
+    bool m_checking = false;       // while the exam checks are being changed
 };

@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "cimportexaminee.h"
 #include "data/adoconn.h"
@@ -12,8 +12,10 @@
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "look/connect_or_say.h"
+#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "look/progress_run.h"
 #include "ui_cexammanager.h"
 
 namespace {
@@ -31,16 +33,21 @@ void FillJobs(QComboBox* jobs, int departmentIndex) {
 }  // namespace
 
 CExamManager::CExamManager(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CExamManager>()) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CExamManager>()),
+      m_model(new CListModel({QStringLiteral("序号"), QStringLiteral("姓名"),
+                              QStringLiteral("部门"), QStringLiteral("职务")},
+                             -1, this)) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    QTableWidget* list = m_ui->examineeTable;
-    SetListColumns(list,
-                   {QStringLiteral("序号"), QStringLiteral("姓名"), QStringLiteral("部门"),
-                    QStringLiteral("职务")},
-                   {50, 120, 120, 120});
+    QTableView* list = m_ui->examineeTable;
+    list->setModel(m_model);
+    ApplyListLook(list);
+    for (int column = 0; column < 4; ++column) {
+        list->setColumnWidth(column, column == kNumberColumn ? 50 : 120);
+    }
     list->horizontalHeader()->setStretchLastSection(true);
     list->viewport()->installEventFilter(this);
 
@@ -79,7 +86,7 @@ CExamManager::CExamManager(QWidget* parent)
 CExamManager::~CExamManager() = default;
 
 void CExamManager::EmptyExamineeList() {
-    m_ui->examineeTable->setRowCount(0);
+    m_model->Clear();
 }
 
 void CExamManager::OnSearchDeptChange(int index) {
@@ -91,13 +98,30 @@ void CExamManager::OnAddDeptChange(int index) {
 }
 
 void CExamManager::FillExamineeList(const std::vector<ExamineeRow>& rows) {
-    QTableWidget* list = m_ui->examineeTable;
-    list->setUpdatesEnabled(false);
-    EmptyExamineeList();
+    std::vector<ListRow> shown;
+    shown.reserve(rows.size());
     for (const ExamineeRow& row : rows) {
-        AppendListRow(list, {row.number, row.name, row.department, row.job});
+        shown.push_back({{row.number, row.name, row.department, row.job}, row.id});
     }
-    list->setUpdatesEnabled(true);
+    m_model->SetRows(std::move(shown));
+}
+
+std::optional<std::vector<ExamineeRow>> CExamManager::ReadExaminees(const ExamineeFilter& filter) {
+    std::optional<std::vector<ExamineeRow>> rows;
+    QString failure;
+    const bool opened = RunDatabaseWork(
+        this, QStringLiteral("查询考生"), kPersonnelDb,
+        [&](CADOConn& personnel, const WorkProgress&) {
+            rows = FindExaminees(personnel, filter);
+            if (!rows) {
+                failure = WithFailure(QStringLiteral("查询考生失败！"), personnel.FailureText());
+            }
+        },
+        false);
+    if (opened && !rows) {
+        Seam().Notice(failure, kNoticeTitle);
+    }
+    return rows;
 }
 
 void CExamManager::OnSearchExaminees() {
@@ -109,22 +133,15 @@ void CExamManager::OnSearchExaminees() {
         Seam().Notice(QStringLiteral("查询条件不能为空！"), kReminderTitle);
         return;
     }
-    QString failure;
-    if (const auto rows = LookUpExaminees(filter, &failure)) {
+    if (const auto rows = ReadExaminees(filter)) {
         FillExamineeList(*rows);
-    } else if (!failure.isEmpty()) {
-        Seam().Notice(failure, kNoticeTitle);
     }
 }
 
 void CExamManager::OnShowAllExaminees() {
-    QString failure;
-    const auto rows = LookUpExaminees(ExamineeFilter(), &failure);
     EmptyExamineeList();
+    const auto rows = ReadExaminees(ExamineeFilter());
     if (!rows) {
-        if (!failure.isEmpty()) {
-            Seam().Notice(failure, kNoticeTitle);
-        }
         return;
     }
     if (rows->empty()) {
@@ -151,29 +168,36 @@ void CExamManager::OnImportExaminees() {
 }
 
 void CExamManager::OnDeleteExamineeRow(int row) {
-    QTableWidget* list = m_ui->examineeTable;
     bool numbered = false;
-    const int number = list->item(row, kNumberColumn)->text().toInt(&numbered);
-    list->removeRow(row);
+    const int number = m_model->Cell(row, kNumberColumn).toInt(&numbered);
+    std::vector<bool> which(static_cast<size_t>(m_model->rowCount()), false);
+    which[static_cast<size_t>(row)] = true;
+    m_model->TakeRows(which);
     if (!numbered) {
         return;
     }
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb)) {
+    bool deleted = false;
+    // The deletion renumbers the register: off the screen's thread, in one
+    // transaction, so cancelling it leaves the register as it was.
+    if (!RunDatabaseWork(
+            this, QStringLiteral("删除考生"), kPersonnelDb,
+            [&](CADOConn& personnel, const WorkProgress&) {
+                deleted = DeleteExamineeByNumber(personnel, number);
+            },
+            false)) {
         return;
     }
-    if (!DeleteExamineeByNumber(personnel, number)) {
+    if (!deleted) {
         Seam().Notice(QStringLiteral("删除考生失败！"), kNoticeTitle);
         return;
     }
     // The register has closed the gap; the listed numbers follow, so a later
     // double-click still deletes the examinee it shows.
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QTableWidgetItem* item = list->item(r, kNumberColumn);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
         bool ok = false;
-        const int listed = item->text().toInt(&ok);
+        const int listed = m_model->Cell(r, kNumberColumn).toInt(&ok);
         if (ok && listed > number) {
-            item->setText(QString::number(listed - 1));
+            m_model->SetCell(r, kNumberColumn, QString::number(listed - 1));
         }
     }
 }

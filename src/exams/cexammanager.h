@@ -2,9 +2,12 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "exams/examinee_register.h"
+
+class CListModel;
 
 namespace Ui {
 class CExamManager;
@@ -45,7 +48,11 @@ protected:
 
 private:
     void FillExamineeList(const std::vector<ExamineeRow>& rows);
+    // Reads the register off the screen's thread; nothing when it could not
+    // be read (and that was said).
+    std::optional<std::vector<ExamineeRow>> ReadExaminees(const ExamineeFilter& filter);
     void OnDeleteExamineeRow(int row);
 
     std::unique_ptr<Ui::CExamManager> m_ui;
+    CListModel* m_model;  // owned by the screen
 };

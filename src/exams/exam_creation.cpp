@@ -46,14 +46,29 @@ QString CheckNewExamForm(const NewExamForm& form) {
     if (form.timeLimit.isEmpty()) {
         return QStringLiteral("请输入答题时限！");
     }
+    // Stored as typed, a limit or pass mark that is no number would give an
+    // exam without a clock, or one nobody can pass.
+    if (!ReadTimeLimit(form.timeLimit)) {
+        return QStringLiteral("答题时限必须是1到%1之间的整数（分钟）！").arg(kMaxTimeLimitMinutes);
+    }
     if (form.passMark.isEmpty()) {
         return QStringLiteral("请输入合格分数！");
+    }
+    const std::optional<double> passMark = ReadPassMark(form.passMark);
+    if (!passMark) {
+        return QStringLiteral("合格分数必须是数字，例如 60 或 59.5！");
     }
     if (form.fullScore.isEmpty()) {
         return QStringLiteral("请选择试卷！");
     }
-    if (form.fullScore.toDouble() < form.passMark.toDouble()) {
+    if (form.fullScore.toDouble() < *passMark) {
         return QStringLiteral("合格分数不能大于满分！");
+    }
+    if (!form.startDate.isValid() || !form.startTime.isValid()) {
+        return QStringLiteral("开始时间无效，请重新选择！");
+    }
+    if (!form.endDate.isValid() || !form.endTime.isValid()) {
+        return QStringLiteral("结束时间无效，请重新选择！");
     }
     return {};
 }

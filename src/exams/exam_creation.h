@@ -47,8 +47,10 @@ struct NewExamForm {
 };
 
 // The refusal of the form's own fields, in the order they are checked, or
-// empty text when they pass: name, time limit, pass mark, paper, pass mark
-// above the full score.
+// empty text when they pass: name, time limit (missing, or not a whole number
+// of minutes within ReadTimeLimit's bounds), pass mark (missing, or not a
+// plain number), paper, pass mark above the full score, start and end
+// (invalid date or time).
 QString CheckNewExamForm(const NewExamForm& form);
 
 struct SaveExamResult {

@@ -31,8 +31,9 @@ std::optional<std::vector<ExamListRow>> ReadExamList(CADOConn& personnel) {
 
 int CountExams(CADOConn& personnel, bool runningOnly) {
     const CRecordset rs = personnel.Query(
-        runningOnly ? QStringLiteral("select count(*) as n from ExamArrange where 时效 is null or 时效=''")
-                    : QStringLiteral("select count(*) as n from ExamArrange"));
+        runningOnly
+            ? QStringLiteral("select count(*) as n from ExamArrange where 时效 is null or 时效=''")
+            : QStringLiteral("select count(*) as n from ExamArrange"));
     return rs.IsOpen() ? static_cast<int>(rs.GetInt(QStringLiteral("n"))) : -1;
 }
 

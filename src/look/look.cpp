@@ -168,13 +168,15 @@ void LetControlTakeEnter(QWidget* control) {
     control->setProperty(kTakesEnterProperty, true);
 }
 
-void ApplyListLook(QTableWidget* list, int checkColumn) {
+void ApplyListLook(QTableView* list, int checkColumn) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(true);
     list->setWordWrap(false);
     list->verticalHeader()->hide();
+    // Rows of one height: a list of a hundred thousand rows lays out at once.
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 8);
     list->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     list->horizontalHeader()->setHighlightSections(false);
@@ -215,14 +217,26 @@ int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn)
     return row;
 }
 
-bool IsRowChecked(const QTableWidget* list, int row, int checkColumn) {
-    const QTableWidgetItem* item = list->item(row, checkColumn);
-    return item && item->checkState() == Qt::Checked;
+int ListRowCount(const QAbstractItemView* list) {
+    return list->model() ? list->model()->rowCount() : 0;
 }
 
-void SetRowChecked(QTableWidget* list, int row, bool checked, int checkColumn) {
-    if (QTableWidgetItem* item = list->item(row, checkColumn)) {
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+QString ListCellText(const QAbstractItemView* list, int row, int column) {
+    const QAbstractItemModel* model = list->model();
+    return model ? model->index(row, column).data(Qt::DisplayRole).toString() : QString();
+}
+
+bool IsRowChecked(const QAbstractItemView* list, int row, int checkColumn) {
+    const QAbstractItemModel* model = list->model();
+    return model && model->index(row, checkColumn).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void SetRowChecked(QAbstractItemView* list, int row, bool checked, int checkColumn) {
+    if (QAbstractItemModel* model = list->model()) {
+        const QModelIndex cell = model->index(row, checkColumn);
+        if (cell.isValid() && (model->flags(cell) & Qt::ItemIsUserCheckable)) {
+            model->setData(cell, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        }
     }
 }
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QDialog;
 class QPainter;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -68,8 +70,9 @@ void InstallEnterEscapeFilter(QDialog* screen);
 void LetControlTakeEnter(QWidget* control);
 
 // The one list look: report view, full-row selection, grid lines, centred
-// columns. checkColumn >= 0 makes that column hold a check box per row.
-void ApplyListLook(QTableWidget* list, int checkColumn = -1);
+// columns, rows of one height. checkColumn >= 0 makes that column hold a
+// check box per row.
+void ApplyListLook(QTableView* list, int checkColumn = -1);
 // Gives a list its column headers and their widths in pixels, then the list
 // look with the check boxes in checkColumn.
 void SetListColumns(QTableWidget* list, const QStringList& headers, const std::vector<int>& widths,
@@ -77,8 +80,12 @@ void SetListColumns(QTableWidget* list, const QStringList& headers, const std::v
 // Adds a row of texts; a check box goes into checkColumn (by default the look's
 // check column), unchecked.
 int AppendListRow(QTableWidget* list, const QStringList& cells, int checkColumn = -1);
-bool IsRowChecked(const QTableWidget* list, int row, int checkColumn = 0);
-void SetRowChecked(QTableWidget* list, int row, bool checked, int checkColumn = 0);
+// What a list shows, through its model (an item list or a view over a model
+// alike).
+int ListRowCount(const QAbstractItemView* list);
+QString ListCellText(const QAbstractItemView* list, int row, int column);
+bool IsRowChecked(const QAbstractItemView* list, int row, int checkColumn = 0);
+void SetRowChecked(QAbstractItemView* list, int row, bool checked, int checkColumn = 0);
 
 // Self-closing notice (CMyMsgDlg through the message seam).
 void ShowTimedMessage(const QString& text, const QString& caption, int seconds);

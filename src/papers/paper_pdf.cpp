@@ -238,7 +238,9 @@ void PaintPaperPage(QPainter& painter, QTextDocument& document, int page, double
 
 bool WritePaperPdf(const PrintedPaper& paper, const QString& path, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The paper carries its answer key: its owner's alone.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         *error = QStringLiteral("PDF试卷无法保存（%1）：\n%2")
                      .arg(file.errorString(), QDir::toNativeSeparators(path));
         return false;

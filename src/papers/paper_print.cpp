@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "data/adoconn.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/drawing.h"
@@ -14,12 +15,13 @@ namespace {
 
 const QString kDatabaseFailedText = QStringLiteral("生成考卷失败：数据库读写出错，请重试！");
 
-// Empties interim and the exam's question table when it goes out of scope, so
-// no generation leaves rows behind, whatever way it ends.
+// Empties the printed paper's work tables when it goes out of scope, so no
+// generation leaves rows behind, whatever way it ends. The exam's own tables,
+// and any interrupted sheet in them, are never touched.
 class WorkTablesCleaner {
 public:
     explicit WorkTablesCleaner(CADOConn& exam) : m_exam(exam) {}
-    ~WorkTablesCleaner() { ClearExamTables(m_exam); }
+    ~WorkTablesCleaner() { ClearExamTables(m_exam, DrawPurpose::Print); }
     WorkTablesCleaner(const WorkTablesCleaner&) = delete;
     WorkTablesCleaner& operator=(const WorkTablesCleaner&) = delete;
 
@@ -157,8 +159,10 @@ std::vector<DocBlock> AnswerKeyBlocks(const PrintedPaper& paper) {
 
 bool WritePaperDocument(const PrintedPaper& paper, const QString& templatePath,
                         const QString& outputPath, QString* error) {
+    // The document carries the answer key: its owner's alone.
     return WriteWordDocument(templatePath, outputPath, PaperBookmarkFills(paper),
-                             AnswerKeyBlocks(paper), error);
+                             AnswerKeyBlocks(paper), error) &&
+           MakePrivate(outputPath);
 }
 
 QString SafeFileName(const QString& name) {
@@ -171,12 +175,30 @@ QString SafeFileName(const QString& name) {
     while (safe.startsWith(QLatin1Char('.'))) {
         safe.replace(0, 1, QLatin1Char('_'));
     }
-    return safe.isEmpty() ? QStringLiteral("试卷") : safe.left(80);
+    if (safe.isEmpty()) {
+        return QStringLiteral("试卷");
+    }
+    // File names are limited in bytes, not characters (255 on most file
+    // systems, and a CJK character takes three): the stem keeps room for the
+    // time stamp, a "(n)" and the suffix, and is cut between characters.
+    QString capped;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < safe.size();) {
+        const qsizetype width = safe.at(i).isHighSurrogate() && i + 1 < safe.size() ? 2 : 1;
+        const QString character = safe.mid(i, width);
+        bytes += QFile::encodeName(character).size();
+        if (bytes > kMaxFileStemBytes) {
+            break;
+        }
+        capped += character;
+        i += width;
+    }
+    return capped;
 }
 
 QString PaperOutputPath(const QString& paperName, const QDateTime& when, const QString& suffix) {
     QDir folder = QDir::current();
-    if (!folder.mkpath(kPaperFolder) || !folder.cd(kPaperFolder)) {
+    if (!MakePrivateFolder(folder.filePath(kPaperFolder)) || !folder.cd(kPaperFolder)) {
         return {};
     }
     const QString stem = SafeFileName(paperName) + QLatin1Char('_') +

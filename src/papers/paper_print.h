@@ -34,7 +34,7 @@ struct PrintInputs {
 };
 
 enum class PrintDrawResult {
-    Drawn,      // the paper is laid out; interim and question are empty again
+    Drawn,      // the paper is laid out; the print work tables are empty again
     Missing,    // the paper is gone
     Stopped,    // a broken paper seal ended the program
     Shortage,   // the bank holds too few questions without picture
@@ -42,8 +42,9 @@ enum class PrintDrawResult {
     Failed,     // a database error
 };
 
-// Draws the paper, builds the question table for printing and lays it out.
-// interim and the exam's question table are emptied before the draw and
+// Draws the paper into the print work tables of exam.mdb (never the exam's
+// own, which may hold an interrupted sheet), builds the question table for
+// printing and lays it out. The print tables are emptied before the draw and
 // after it, whatever happens in between. What the administrator is told of
 // anything but Drawn and Stopped comes back in `refusal` (empty when a
 // database could not be opened and the connection has said why).
@@ -60,7 +61,10 @@ bool WritePaperDocument(const PrintedPaper& paper, const QString& templatePath,
                         const QString& outputPath, QString* error);
 
 // A file name made of the text: characters a path cannot hold or would read
-// differently are replaced, so a paper name never leaves the folder.
+// differently are replaced, so a paper name never leaves the folder; at most
+// kMaxFileStemBytes bytes in the file system's encoding, cut between
+// characters.
+inline constexpr int kMaxFileStemBytes = 200;
 QString SafeFileName(const QString& name);
 // <working folder>/papers/<paper name>_<yyyyMMdd-HHmmss>.<suffix>, with a
 // counter added when that file exists; the folder is made. Empty when the

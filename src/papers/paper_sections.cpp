@@ -5,6 +5,7 @@
 #include "data/adoconn.h"
 #include "data/gbk.h"
 #include "data/seals.h"
+#include "records/drawing.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -137,10 +138,10 @@ PrintedSection MakeTypeSection(const QString& type, const std::vector<PrintQuest
 
 bool ReadPrintQuestions(CADOConn& exam, const QString& type,
                         std::vector<PrintQuestion>* questions) {
-    const CRecordset rows =
-        exam.Query(QStringLiteral("select 题干, 答案, A, B, C, D, 分值 from question where 题型=? "
-                                  "order by rowid"),
-                   {type});
+    const CRecordset rows = exam.Query(
+        QStringLiteral("select 题干, 答案, A, B, C, D, 分值 from %1 where 题型=? order by rowid")
+            .arg(WorkTablesFor(DrawPurpose::Print).questions),
+        {type});
     if (!rows.IsOpen()) {
         return false;
     }

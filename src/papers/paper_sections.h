@@ -76,11 +76,12 @@ std::vector<OptionRow> LayOutOptions(const QString& type, const QStringList& opt
 
 // Lays out the questions of one type, numbered from 1 in the order given.
 PrintedSection MakeTypeSection(const QString& type, const std::vector<PrintQuestion>& questions);
-// The section text of one type, read from the exam's question table in table
-// order; empty when the type has no rows or the table cannot be read.
+// The section text of one type, read from the printed paper's question table
+// (print_question) in table order; empty when the type has no rows or the
+// table cannot be read.
 QString BuildTypeSection(CADOConn& exam, const QString& type);
-// The questions of one type in the exam's question table, in table order.
-// False when the table cannot be read.
+// The questions of one type in the printed paper's question table, in table
+// order. False when the table cannot be read.
 bool ReadPrintQuestions(CADOConn& exam, const QString& type, std::vector<PrintQuestion>* questions);
 
 // "一、", "二、", "三、" … for position 0, 1, 2 …

@@ -49,7 +49,9 @@ QString MatchCondition(const QString& subject, DrawPurpose purpose) {
         where += QStringLiteral(" and 科目=?");
     }
     if (purpose == DrawPurpose::Print) {
-        where += QStringLiteral(" and (图片 is null or 图片='')");
+        // The text of the number, so that every engine can compare it with
+        // an empty text a file may hold.
+        where += QStringLiteral(" and (图片 is null or cast(图片 as text)='')");
     }
     return where;
 }
@@ -180,7 +182,8 @@ bool QuestionDraw::Append(const std::vector<qint64>& chosen, double score) {
             // against it.
             values << score << rows.At(it->second, 0);
             if (m_exam.Insert(
-                    QStringLiteral("insert into interim (") + kBankColumns +
+                    QStringLiteral("insert into ") + WorkTablesFor(m_purpose).interim +
+                        QStringLiteral(" (") + kBankColumns +
                         QStringLiteral(
                             ", 分值, 试题ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     values) < 0) {
@@ -274,7 +277,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
     }
     CTransaction transaction(exam);
     // Leftovers of an abandoned draw or exam must not join this one.
-    if (!transaction.IsActive() || !ClearExamTables(exam)) {
+    if (!transaction.IsActive() || !ClearExamTables(exam, purpose)) {
         return drawn;
     }
     QuestionDraw draw(bank, exam, purpose);
@@ -313,6 +316,7 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
 }
 
 bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
+    const WorkTables& tables = WorkTablesFor(purpose);
     CTransaction transaction(exam);
     if (!transaction.IsActive()) {
         return false;
@@ -320,7 +324,8 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
     for (const QString& type : kQuestionTypes) {
         const CRecordset rows = exam.Query(
             QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值, "
-                           "试题ID from interim where 题型=? order by rowid"),
+                           "试题ID from %1 where 题型=? order by rowid")
+                .arg(tables.interim),
             {type});
         if (!rows.IsOpen()) {
             return false;
@@ -329,13 +334,13 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             const QVariant answer = rows.At(p, 3);
             if (purpose == DrawPurpose::Print) {
                 // The printed paper carries the plain answer for its answer key.
-                if (exam.Insert(
-                        QStringLiteral("insert into question (科目, 题型, 题干, 答案, A, B, "
-                                       "C, D, 难度, 对象, 分值) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
-                         rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9),
-                         rows.At(p, 11)}) < 0) {
+                if (exam.Insert(QStringLiteral("insert into %1 (科目, 题型, 题干, 答案, A, B, "
+                                               "C, D, 难度, 对象, 分值, 试题ID) "
+                                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(tables.questions),
+                                {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
+                                 rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8),
+                                 rows.At(p, 9), rows.At(p, 11), rows.At(p, 12)}) < 0) {
                     return false;
                 }
                 continue;
@@ -355,16 +360,26 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             }
         }
     }
-    if (!RenumberTable(exam, QStringLiteral("question")) ||
-        !exam.Execute(QStringLiteral("delete from interim"))) {
+    if (!RenumberTable(exam, tables.questions) ||
+        !exam.Execute(QStringLiteral("delete from ") + tables.interim)) {
         return false;
     }
     return transaction.Commit();
 }
 
-bool ClearExamTables(CADOConn& exam) {
+bool ClearExamTables(CADOConn& exam, DrawPurpose purpose) {
+    const WorkTables& tables = WorkTablesFor(purpose);
     CTransaction transaction(exam);
-    return transaction.IsActive() && exam.Execute(QStringLiteral("delete from interim")) &&
-           exam.Execute(QStringLiteral("delete from question")) &&
-           exam.Execute(QStringLiteral("delete from ticket")) && transaction.Commit();
+    const bool cleared =
+        transaction.IsActive() && exam.Execute(QStringLiteral("delete from ") + tables.interim) &&
+        exam.Execute(QStringLiteral("delete from ") + tables.questions) &&
+        (purpose == DrawPurpose::Print || exam.Execute(QStringLiteral("delete from ticket")));
+    return cleared && transaction.Commit();
+}
+
+const WorkTables& WorkTablesFor(DrawPurpose purpose) {
+    static const WorkTables exam{QStringLiteral("interim"), QStringLiteral("question")};
+    static const WorkTables print{QStringLiteral("print_interim"),
+                                  QStringLiteral("print_question")};
+    return purpose == DrawPurpose::Print ? print : exam;
 }

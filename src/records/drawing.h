@@ -81,9 +81,9 @@ struct DrawOutcome {
     // shows it; a shortage in an exam then ends the program).
     QString refusal;
 };
-// Entering an exam, as one transaction on exam.mdb: empties interim and the
-// question table, draws every row of the paper and builds the question
-// table. Every rule is read before anything is drawn. A shortage commits the
+// Entering an exam, as one transaction on exam.mdb: empties the purpose's
+// work tables (WorkTablesFor), draws every row of the paper and builds the
+// question table. Every rule is read before anything is drawn. A shortage commits the
 // entries drawn before it (they stay in interim) and comes back as Shortage
 // with its message. No question drawn leaves both tables empty. For printing,
 // only questions without a picture are drawn, the question table keeps plain
@@ -105,6 +105,15 @@ std::vector<int> RandomPermutation(int n);
 // picture.
 bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose = DrawPurpose::Exam);
 
-// Empties interim and the exam's question table (before a new draw, and when
-// an exam is left).
-bool ClearExamTables(CADOConn& exam);
+// The work tables of exam.mdb a draw fills: interim and the exam's question
+// table for an exam; tables of their own for printing, so that printing never
+// touches a sheet an examinee may come back to.
+struct WorkTables {
+    QString interim;
+    QString questions;
+};
+const WorkTables& WorkTablesFor(DrawPurpose purpose);
+
+// Empties the work tables of the purpose (before a new draw, and when an exam
+// is left); for an exam, its ticket too.
+bool ClearExamTables(CADOConn& exam, DrawPurpose purpose = DrawPurpose::Exam);

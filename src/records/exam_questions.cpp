@@ -95,15 +95,23 @@ bool ClearExamQuestions(CADOConn& exam) {
 }
 
 bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionCount) {
+    TicketSealFields sealed;
+    sealed.participantId = ticket.participantId;
+    sealed.examNo = ticket.examNo;
+    sealed.drawnAt = ticket.drawnAt;
+    sealed.drawId = ticket.drawId;
+    sealed.secondsUsed = ticket.secondsUsed;
+    sealed.current = ticket.current;
+    sealed.pending = ticket.pending;
+    sealed.questionCount = questionCount;
     CTransaction transaction(exam);
     exam.Execute(QStringLiteral("delete from ticket"));
-    exam.Execute(QStringLiteral(
-                     "insert into ticket (参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, "
-                     "备注) values (?, ?, ?, ?, ?, ?, ?)"),
-                 {ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.secondsUsed,
-                  ticket.current, ticket.pending.isEmpty() ? QVariant() : QVariant(ticket.pending),
-                  TicketSeal(ticket.participantId, ticket.examNo, ticket.drawnAt,
-                             ticket.secondsUsed, questionCount)});
+    exam.Execute(QStringLiteral("insert into ticket (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, "
+                                "当前题号, 当前答案, 备注) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.drawId,
+                  ticket.secondsUsed, ticket.current,
+                  ticket.pending.isEmpty() ? QVariant() : QVariant(ticket.pending),
+                  TicketSeal(sealed)});
     return transaction.Commit();
 }
 
@@ -111,12 +119,92 @@ bool DropResumeTicket(CADOConn& exam) {
     return exam.Execute(QStringLiteral("delete from ticket"));
 }
 
+namespace {
+
+const QString kSheetColumns = QStringLiteral(
+    "编号, 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 编码号, 分值, 图片, 备注, 答题, "
+    "试题ID");
+const QString kTicketColumns =
+    QStringLiteral("参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号, 当前答案, 备注");
+
+}  // namespace
+
+bool PutSheetInPlace(CADOConn& exam, qint64 participantId) {
+    CTransaction transaction(exam);
+    const CRecordset owners =
+        exam.Query(QStringLiteral("select 参考ID from ticket order by rowid"));
+    if (!transaction.IsActive() || !owners.IsOpen()) {
+        return false;
+    }
+    const bool hisInPlace =
+        owners.GetRecordCount() == 1 && owners.GetInt(QStringLiteral("参考ID")) == participantId;
+    if (hisInPlace) {
+        return transaction.Commit();
+    }
+    if (owners.GetRecordCount() == 1 && !owners.IsNull(QStringLiteral("参考ID"))) {
+        // Someone else's interrupted sheet: kept for him, whole.
+        const qint64 owner = owners.GetInt(QStringLiteral("参考ID"));
+        if (!exam.Execute(QStringLiteral("delete from aside_question where 参考ID=?"), {owner}) ||
+            !exam.Execute(QStringLiteral("delete from aside_ticket where 参考ID=?"), {owner}) ||
+            !exam.Execute(QStringLiteral("insert into aside_question (参考ID, %1) select ?, %1 "
+                                         "from question order by rowid")
+                              .arg(kSheetColumns),
+                          {owner}) ||
+            !exam.Execute(QStringLiteral("insert into aside_ticket (%1) select %1 from ticket")
+                              .arg(kTicketColumns)) ||
+            !exam.Execute(QStringLiteral("delete from question")) ||
+            !exam.Execute(QStringLiteral("delete from ticket"))) {
+            return false;
+        }
+    }
+    const CRecordset aside =
+        exam.Query(QStringLiteral("select count(*) as n from aside_ticket where 参考ID=?"),
+                   {participantId});
+    if (!aside.IsOpen()) {
+        return false;
+    }
+    if (aside.GetInt(QStringLiteral("n")) > 0) {
+        // His own sheet comes back in its order; what the table held belonged
+        // to nobody.
+        if (!exam.Execute(QStringLiteral("delete from question")) ||
+            !exam.Execute(QStringLiteral("delete from ticket")) ||
+            !exam.Execute(QStringLiteral("insert into question (%1) select %1 from "
+                                         "aside_question where 参考ID=? order by rowid")
+                              .arg(kSheetColumns),
+                          {participantId}) ||
+            !exam.Execute(QStringLiteral("insert into ticket (%1) select %1 from aside_ticket "
+                                         "where 参考ID=? order by rowid limit 1")
+                              .arg(kTicketColumns),
+                          {participantId}) ||
+            !exam.Execute(QStringLiteral("delete from aside_question where 参考ID=?"),
+                          {participantId}) ||
+            !exam.Execute(QStringLiteral("delete from aside_ticket where 参考ID=?"),
+                          {participantId})) {
+            return false;
+        }
+    }
+    return transaction.Commit();
+}
+
+std::optional<std::vector<qint64>> SheetsSetAside(CADOConn& exam) {
+    const CRecordset rows =
+        exam.Query(QStringLiteral("select 参考ID from aside_ticket order by 参考ID"));
+    if (!rows.IsOpen()) {
+        return std::nullopt;
+    }
+    std::vector<qint64> owners;
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        owners.push_back(rows.At(r, 0).toLongLong());
+    }
+    return owners;
+}
+
 QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint64 examNo) {
     QuestionsCheck check;
     CRecordset questions =
         exam.Query(QStringLiteral("select 编号, 分值, 编码号, 备注 from question order by rowid"));
     const CRecordset tickets = exam.Query(
-        QStringLiteral("select 参考ID, 考试号, 抽题时间, 已用秒数, 当前题号, 当前答案, 备注 "
+        QStringLiteral("select 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号, 当前答案, 备注 "
                        "from ticket order by rowid"));
     if (!questions.IsOpen() || !tickets.IsOpen()) {
         return check;
@@ -138,11 +226,37 @@ QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint6
     ticket.participantId = participantId;
     ticket.examNo = examNo;
     ticket.drawnAt = tickets.GetString(QStringLiteral("抽题时间"));
+    ticket.drawId = tickets.GetString(QStringLiteral("抽题号"));
     ticket.secondsUsed = static_cast<int>(tickets.GetInt(QStringLiteral("已用秒数")));
+    ticket.current = static_cast<int>(tickets.GetInt(QStringLiteral("当前题号")));
+    ticket.pending = tickets.GetString(QStringLiteral("当前答案"));
     check.state = QuestionsState::Tampered;
-    if (TicketSeal(participantId, examNo, ticket.drawnAt, ticket.secondsUsed, count) !=
-            tickets.GetString(QStringLiteral("备注")) ||
-        ticket.secondsUsed < 0) {
+    const QString stored = tickets.GetString(QStringLiteral("备注"));
+    if (tickets.IsNull(QStringLiteral("抽题号"))) {
+        // A ticket of an older program sealed neither the draw nor where the
+        // examinee stood; it continues at the first question.
+        if (LegacyTicketSeal(participantId, examNo, ticket.drawnAt, ticket.secondsUsed, count) !=
+            stored) {
+            return check;
+        }
+        ticket.current = ticket.current > 0 ? 1 : 0;
+        ticket.pending.clear();
+    } else {
+        TicketSealFields sealed;
+        sealed.participantId = participantId;
+        sealed.examNo = examNo;
+        sealed.drawnAt = ticket.drawnAt;
+        sealed.drawId = ticket.drawId;
+        sealed.secondsUsed = ticket.secondsUsed;
+        sealed.current = ticket.current;
+        sealed.pending = ticket.pending;
+        sealed.questionCount = count;
+        if (TicketSeal(sealed) != stored || ticket.drawId.isEmpty()) {
+            return check;
+        }
+    }
+    if (ticket.secondsUsed < 0 || ticket.current < 0 || ticket.current > count ||
+        (!ticket.pending.isEmpty() && !IsAnswerValue(ticket.pending))) {
         return check;
     }
     int number = 0;
@@ -153,16 +267,6 @@ QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint6
                 questions.GetString(QStringLiteral("备注"))) {
             return check;
         }
-    }
-    // Where the examinee stood is no sealed value; anything out of range
-    // starts again at the first question.
-    ticket.current = static_cast<int>(tickets.GetInt(QStringLiteral("当前题号")));
-    if (ticket.current < 0 || ticket.current > count) {
-        ticket.current = 1;
-    }
-    ticket.pending = tickets.GetString(QStringLiteral("当前答案"));
-    if (!IsAnswerValue(ticket.pending)) {
-        ticket.pending.clear();
     }
     check.ticket = ticket;
     check.state = QuestionsState::Theirs;

@@ -57,22 +57,36 @@ bool ClearExamQuestions(CADOConn& exam);
 // Whose questions the question table holds and how far the exam on it has come. It
 // is written with the draw and kept up to date while the exam runs, so that
 // an exam cut off by a crash or a power loss continues for the same examinee
-// with the same questions, his answers and the time he had left.
+// with the same questions, his answers and the time he had left. Its draw id
+// is the one of the participant's progress mark in personnel.mdb.
 struct ResumeTicket {
     qint64 participantId = 0;  // ID of the examinee's JoinExam row
     qint64 examNo = 0;         // 考试号
     QString drawnAt;           // when the questions were drawn, PaperTimeText
+    QString drawId;            // 抽题号: which draw; empty in a ticket of an older program
     int secondsUsed = 0;
     int current = 0;  // the question on screen; 0 while the rules are shown
     QString pending;  // the answer chosen on screen for it, not stored yet
 };
 
-// Replaces the ticket, sealed over its own values and the number of
+// Replaces the ticket, sealed over every one of its values and the number of
 // questions drawn (one transaction, or part of the caller's).
 bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionCount);
 
 // Removes the ticket once the exam's result is recorded.
 bool DropResumeTicket(CADOConn& exam);
+
+// Makes the exam's question table hold the participant's own sheet when there
+// is one on this PC, in one transaction: a sheet whose ticket names another
+// participant is set aside under his ID (never emptied: he continues it when
+// he comes back), and the participant's own sheet, if it was set aside, comes
+// back into place. A sheet without a ticket belongs to nobody and stays until
+// the next draw empties it. False when exam.mdb cannot be written.
+bool PutSheetInPlace(CADOConn& exam, qint64 participantId);
+
+// Participant IDs with a sheet set aside, in ID order; nullopt when they
+// cannot be read.
+std::optional<std::vector<qint64>> SheetsSetAside(CADOConn& exam);
 
 enum class QuestionsState {
     Empty,      // no question drawn
@@ -86,7 +100,8 @@ struct QuestionsCheck {
     ResumeTicket ticket;  // filled for Theirs
 };
 // What the questions in exam.mdb are to the examinee whose participant row and
-// exam are given.
+// exam are given. A ticket of an older program (no draw id) is checked with
+// its own seal and comes back with an empty draw id.
 QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint64 examNo);
 
 // The letters of the ticked multiple-choice boxes in the order A … D, or empty

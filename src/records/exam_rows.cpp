@@ -1,10 +1,46 @@
 #include "records/exam_rows.h"
 
+#include <algorithm>
+
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "records/answer_rows.h"
 #include "records/vocabulary.h"
+
+namespace {
+
+bool AllDigits(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+}  // namespace
+
+std::optional<int> ReadTimeLimit(const QString& text) {
+    const QString digits = text.trimmed();
+    // More digits than the largest limit has can only be too much.
+    if (!AllDigits(digits) || digits.size() > 9) {
+        return std::nullopt;
+    }
+    const int minutes = digits.toInt();
+    if (minutes < 1 || minutes > kMaxTimeLimitMinutes) {
+        return std::nullopt;
+    }
+    return minutes;
+}
+
+std::optional<double> ReadPassMark(const QString& text) {
+    const QString number = text.trimmed();
+    const int point = number.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? number : number.left(point);
+    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
+    if (!AllDigits(whole) || (point >= 0 && !AllDigits(fraction)) || whole.size() > 9) {
+        return std::nullopt;
+    }
+    return number.toDouble();
+}
 
 bool ExamNameExists(CADOConn& personnel, const QString& examName) {
     const CRecordset rs = personnel.Query(
@@ -12,23 +48,25 @@ bool ExamNameExists(CADOConn& personnel, const QString& examName) {
     return rs.GetRecordCount() > 0;
 }
 
+namespace {
+
+// Writes one participant row with the given ID, its 数字码 and its seal.
+bool InsertParticipant(CADOConn& personnel, qint64 id, qint64 examNo,
+                       const Participant& participant, int number) {
+    const qint64 code = ParticipantNumber(participant.eid, id);
+    return personnel.Execute(
+        QStringLiteral("insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号, eid, 数字码, "
+                       "备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, number, participant.name, participant.department, participant.job, examNo,
+         participant.eid, code, ParticipantSeal(participant.name, examNo, code, QString())});
+}
+
+}  // namespace
+
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
                          int number) {
-    const qint64 id = personnel.Insert(
-        QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, 考试号, eid) "
-                       "values (?, ?, ?, ?, ?, ?)"),
-        {number, participant.name, participant.department, participant.job, examNo,
-         participant.eid});
-    if (id < 0) {
-        return -1;
-    }
-    const qint64 code = ParticipantNumber(participant.eid, id);
-    if (!personnel.Execute(
-            QStringLiteral("update JoinExam set 数字码=?, 备注=? where ID=?"),
-            {code, ParticipantSeal(participant.name, examNo, code, QString()), id})) {
-        return -1;
-    }
-    return id;
+    const qint64 id = personnel.ReserveIds(QStringLiteral("JoinExam"), 1);
+    return id > 0 && InsertParticipant(personnel, id, examNo, participant, number) ? id : -1;
 }
 
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
@@ -47,11 +85,21 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
     if (examNo < 0) {
         return -1;
     }
-    // The participants continue the numbers of the table as it stood.
+    // The participants continue the numbers and the IDs of the table as it
+    // stood: one statement per participant.
     const int last = NextPositionNumber(personnel, QStringLiteral("JoinExam")) - 1;
+    // Each row's 数字码 and seal depend on its ID: the IDs are taken first,
+    // so every row goes in with one statement.
+    const qint64 firstId = participants.empty()
+                               ? 1
+                               : personnel.ReserveIds(QStringLiteral("JoinExam"),
+                                                      static_cast<int>(participants.size()));
+    if (firstId <= 0) {
+        return -1;
+    }
     for (size_t j = 0; j < participants.size(); ++j) {
-        if (AddParticipantRow(personnel, examNo, participants[j], last + static_cast<int>(j) + 1) <
-            0) {
+        if (!InsertParticipant(personnel, firstId + static_cast<qint64>(j), examNo, participants[j],
+                               last + static_cast<int>(j) + 1)) {
             return -1;
         }
     }
@@ -86,14 +134,16 @@ bool DeleteExamRows(CADOConn& personnel, qint64 examNo) {
     }
     // Results are filed under the exam's name.
     const QString name = exam.GetString(QStringLiteral("考试名称"));
-    const bool deleted = DeleteAndRenumber(personnel, QStringLiteral("ExamArrange"),
-                                           QStringLiteral("考试号=?"), {examNo}) > 0 &&
-                         DeleteAndRenumber(personnel, QStringLiteral("JoinExam"),
-                                           QStringLiteral("考试号=?"), {examNo}) >= 0 &&
-                         // The kept answers go with their results.
-                         DeleteAnswersOfResults(personnel, QStringLiteral("考试名称=?"), {name}) &&
-                         DeleteAndRenumber(personnel, QStringLiteral("ExamScore"),
-                                           QStringLiteral("考试名称=?"), {name}) >= 0;
+    const bool deleted =
+        DeleteAndRenumber(personnel, QStringLiteral("ExamArrange"), QStringLiteral("考试号=?"),
+                          {examNo}) > 0 &&
+        DeleteAndRenumber(personnel, QStringLiteral("JoinExam"), QStringLiteral("考试号=?"),
+                          {examNo}) >= 0 &&
+        // The kept answers go with their results.
+        DeleteAnswersOfResults(personnel, QStringLiteral("考试名称=?"), {name}) &&
+        DeleteAndRenumber(personnel, QStringLiteral("ExamScore"), QStringLiteral("考试名称=?"),
+                          {name}) >= 0 &&
+        personnel.Execute(QStringLiteral("delete from ExamProgress where 考试号=?"), {examNo});
     return deleted && transaction.Commit();
 }
 
@@ -107,20 +157,22 @@ int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vec
         return -1;
     }
     // The chosen rows go into a scratch table, so that one statement deletes
-    // them whatever their number.
-    personnel.Execute(QStringLiteral("drop table if exists temp.kelvo_chosen"));
-    if (!personnel.Execute(QStringLiteral(
-            "create temp table kelvo_chosen (pos integer primary key, id integer)"))) {
+    // them whatever their number. Named without a schema, the temporary
+    // table is found first by every engine.
+    personnel.Execute(QStringLiteral("drop table if exists kelvo_chosen"));
+    if (!personnel.Execute(
+            QStringLiteral("create temp table kelvo_chosen (pos integer, id integer)"))) {
         return -1;
     }
+    int pos = 0;
     for (const qint64 id : rowIds) {
-        if (!personnel.Execute(QStringLiteral("insert into temp.kelvo_chosen (id) values (?)"),
-                               {id})) {
+        if (!personnel.Execute(QStringLiteral("insert into kelvo_chosen (pos, id) values (?, ?)"),
+                               {++pos, id})) {
             return -1;
         }
     }
     const CRecordset taken = personnel.Query(
-        QStringLiteral("select j.姓名 from temp.kelvo_chosen c join JoinExam j on j.ID=c.id "
+        QStringLiteral("select j.姓名 from kelvo_chosen c join JoinExam j on j.ID=c.id "
                        "where j.考试号=? and j.辅助码 is not null order by c.pos"),
         {examNo});
     if (!taken.IsOpen()) {
@@ -131,10 +183,15 @@ int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vec
     }
     const int removed = DeleteAndRenumber(
         personnel, QStringLiteral("JoinExam"),
-        QStringLiteral("考试号=? and 辅助码 is null and ID in (select id from temp.kelvo_chosen)"),
+        QStringLiteral("考试号=? and 辅助码 is null and ID in (select id from kelvo_chosen)"),
         {examNo});
-    if (removed < 0 || !personnel.Execute(QStringLiteral("drop table temp.kelvo_chosen")) ||
-        !transaction.Commit()) {
+    // A removed participant's progress mark goes with him: added again, he
+    // draws afresh.
+    if (removed < 0 ||
+        !personnel.Execute(QStringLiteral("delete from ExamProgress where 参考ID in (select c.id "
+                                          "from kelvo_chosen c where not exists (select 1 "
+                                          "from JoinExam j where j.ID=c.id))")) ||
+        !personnel.Execute(QStringLiteral("drop table kelvo_chosen")) || !transaction.Commit()) {
         return -1;
     }
     return removed;
@@ -149,17 +206,22 @@ QString ParticipantSealOf(const CRecordset& row) {
 }
 
 RowCheck VerifyParticipantSeals(CADOConn& personnel) {
-    CRecordset rows = personnel.Query(
-        QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam order by ID"));
-    if (!rows.IsOpen()) {
-        return RowCheck::Failed;
+    // Streamed: each row is checked as it is read, none is held.
+    bool tampered = false;
+    const bool ran = personnel.ForEachRow(
+        QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam order by ID"), {},
+        [&tampered](const CRowView& row) {
+            const QString taken = row.IsNull(3) ? QString() : QString::number(row.Int(3));
+            if (ParticipantSeal(row.Text(0), row.Int(1), row.Int(2), taken) != row.Text(4)) {
+                tampered = true;
+                return false;
+            }
+            return true;
+        });
+    if (tampered) {
+        return RowCheck::Tampered;
     }
-    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-        if (ParticipantSealOf(rows) != rows.GetString(QStringLiteral("备注"))) {
-            return RowCheck::Tampered;
-        }
-    }
-    return RowCheck::Intact;
+    return ran ? RowCheck::Intact : RowCheck::Failed;
 }
 
 bool EndExpiredExams(CADOConn& personnel, const QDateTime& now) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CADOConn;
@@ -20,6 +21,16 @@ struct ExamArrangement {
     QString passMark;   // 合格分数 as typed
 };
 
+// ---- An exam's settings, as typed and as stored ----
+
+inline constexpr int kMaxTimeLimitMinutes = 1440;
+// The minutes of a time limit: a whole number from 1 to kMaxTimeLimitMinutes
+// (blanks around it aside); nullopt for anything else.
+std::optional<int> ReadTimeLimit(const QString& text);
+// A pass mark: a plain decimal number of digits with an optional point and
+// digits (blanks around it aside); nullopt for anything else.
+std::optional<double> ReadPassMark(const QString& text);
+
 struct Participant {
     QString name;        // 姓名
     QString department;  // 部门
@@ -30,8 +41,9 @@ struct Participant {
 // True when an ExamArrange row has exactly this 考试名称.
 bool ExamNameExists(CADOConn& personnel, const QString& examName);
 
-// Appends one participant row of exam examNo with the given 编号, then sets its
-// 数字码 and participant seal (not taken yet). Returns the row's ID or -1.
+// Appends one participant row of exam examNo with the given 编号, its 数字码
+// and participant seal (not taken yet), in one statement; call it inside a
+// transaction. Returns the row's ID or -1.
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
                          int number);
 
@@ -46,14 +58,16 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
 // 编号 = last + 1, its 数字码 and its seal. Returns the row's ID or -1.
 qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participant& participant);
 
-// Deletes an exam in one transaction: its ExamArrange row, its participants
-// and the results recorded under its name with their kept answers, each
-// table renumbered so that the remaining 编号 stay unique and in order. False
-// when nothing was deleted (also when there is no such exam).
+// Deletes an exam in one transaction: its ExamArrange row, its participants,
+// their progress marks and the results recorded under its name with their
+// kept answers, each table renumbered so that the remaining 编号 stay unique
+// and in order. False when nothing was deleted (also when there is no such
+// exam).
 bool DeleteExamRows(CADOConn& personnel, qint64 examNo);
 
 // Removes the untaken participants among the given JoinExam rows of exam
-// examNo, and renumbers, in one transaction. Taken rows are kept; their names
+// examNo with their progress marks, and renumbers, in one transaction (an
+// examinee removed and added again draws a fresh sheet). Taken rows are kept; their names
 // come back in `keptTakenNames`, in the order of `rowIds`. Returns the number
 // of rows removed, or -1 when nothing was written.
 int RemoveUntakenParticipants(CADOConn& personnel, qint64 examNo, const std::vector<qint64>& rowIds,

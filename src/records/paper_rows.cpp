@@ -107,7 +107,8 @@ int AppendMultiSubjectSummary(CADOConn& questions, const QString& name, const QS
     const CRecordset sums = questions.Query(
         QStringLiteral("select count(*) as n, sum(单选题数) as sc, sum(单选总分) as st, "
                        "sum(判断题数) as jc, sum(判断总分) as jt, sum(多选题数) as mc, "
-                       "sum(多选总分) as mt, sum(总题数) as tc, sum(满分) as fs "
+                       "sum(多选总分) as mt, sum(总题数) as tc, "
+                       "sum(cast(满分 as double precision)) as fs "
                        "from testpaper where 名称=?"),
         {name});
     const int sections = static_cast<int>(sums.GetInt(QStringLiteral("n")));
@@ -205,6 +206,10 @@ PaperDrawJobs ReadPaperDrawJobs(CADOConn& questions, const QString& paperName) {
                 read.fullScore += sections.GetString(QStringLiteral("满分")).toDouble();
                 read.jobs.push_back(JobOf(sections, sections.GetString(QStringLiteral("科目"))));
             }
+        } else {
+            // Composition writes one of the three modes and nothing else: any
+            // other value was put there by hand.
+            return fail(Status::Tampered);
         }
     }
     return read;

@@ -95,7 +95,8 @@ struct PaperDrawJobs {
     enum class Status {
         Ok,
         Missing,   // no exampaper row, or a multi-subject paper without sections
-        Tampered,  // a paper seal is broken; nothing may be drawn
+        Tampered,  // a paper seal is broken, or a row's 科目选项 is none of the three
+                   // modes; nothing may be drawn
         Failed,    // questions.mdb could not be read
     };
     Status status = Status::Failed;

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
-#include <QTableWidget>
-#include <algorithm>
+#include <QTableView>
 
 #include "data/adoconn.h"
 #include "data/message_seam.h"
@@ -14,10 +14,12 @@
 #include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "look/progress_run.h"
 #include "scores/answer_sheet.h"
 #include "scores/canswersheet.h"
 #include "scores/citemanalysis.h"
 #include "scores/item_analysis.h"
+#include "scores/result_list_model.h"
 #include "scores/results_xlsx.h"
 #include "ui_ccheckscore.h"
 
@@ -31,14 +33,15 @@ constexpr int kColumnWidths[kResultColumnCount] = {45, 45, 100, 120, 110, 60,
 }  // namespace
 
 CCheckScore::CCheckScore(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::CCheckScore>()) {
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::CCheckScore>()),
+      m_model(new CResultListModel(this)) {
     m_ui->setupUi(this);
     setFixedSize(size());
     InstallEnterEscapeFilter(this);
 
-    QTableWidget* list = m_ui->resultTable;
-    list->setColumnCount(kResultColumnCount);
-    list->setHorizontalHeaderLabels(ResultHeaders());
+    QTableView* list = m_ui->resultTable;
+    list->setModel(m_model);
     ApplyListLook(list, kResultCheckColumn);
     for (int column = 0; column < kResultColumnCount; ++column) {
         list->setColumnWidth(column, kColumnWidths[column]);
@@ -87,12 +90,37 @@ void CCheckScore::OnSelChangeDepartment(int index) {
 }
 
 void CCheckScore::EmptyList() {
-    m_ui->resultTable->setRowCount(0);
-    m_rows.clear();
+    m_model->Clear();
 }
 
-void CCheckScore::ShowListing(const ResultListing& listing) {
-    switch (listing.outcome) {
+void CCheckScore::RunQuery(
+    const QString& title,
+    const std::function<ListOutcome(CADOConn&, const ResultSink&, const QueryProgress&)>& query) {
+    EmptyList();
+    ListOutcome outcome = ListOutcome::Cancelled;
+    ResultTable rows;
+    const bool opened = RunDatabaseWork(
+        this, title, kPersonnelDb, [&](CADOConn& personnel, const WorkProgress& progress) {
+            // Each row is held compactly as soon as it is read, off the
+            // screen's thread: the list never holds a result twice.
+            outcome = query(
+                personnel, [&rows](ResultRow&& row) { rows.Append(std::move(row)); },
+                [&progress](qint64 done, qint64 total) {
+                    return progress(QStringLiteral("正在核对成绩……"), int(done), int(total));
+                });
+            if (outcome != ListOutcome::Listed) {
+                rows = ResultTable();
+            }
+        });
+    if (opened) {
+        ShowListing(outcome, std::move(rows));
+    }
+}
+
+void CCheckScore::ShowListing(ListOutcome outcome, ResultTable rows) {
+    switch (outcome) {
+        case ListOutcome::Cancelled:
+            return;
         case ListOutcome::Tampered:
             TamperStop(kDatabaseTamperedText, 6);
             return;
@@ -111,38 +139,26 @@ void CCheckScore::ShowListing(const ResultListing& listing) {
         case ListOutcome::Listed:
             break;
     }
-    QTableWidget* list = m_ui->resultTable;
-    list->setUpdatesEnabled(false);
-    list->setRowCount(0);
-    for (const ResultRow& row : listing.rows) {
-        const int at = AppendListRow(list, row.cells, kResultCheckColumn);
-        list->item(at, kResultExamNameColumn)->setToolTip(row.Cell(kResultExamNameColumn));
-    }
-    list->setUpdatesEnabled(true);
-    m_rows = listing.rows;
+    m_model->SetTable(std::move(rows));
 }
 
 void CCheckScore::OnQuery() {
-    EmptyList();
     ScoreConditions conditions;
     conditions.name = m_ui->nameEdit->text();
     conditions.department = m_ui->departmentComboBox->currentText();
     conditions.job = m_ui->jobComboBox->currentText();
     conditions.examName = m_ui->examNameComboBox->currentText();
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb)) {
-        return;  // the connection has said why
-    }
-    ShowListing(QueryResults(personnel, conditions));
+    RunQuery(QStringLiteral("查询成绩"), [conditions](CADOConn& personnel, const ResultSink& take,
+                                                      const QueryProgress& progress) {
+        return QueryResults(personnel, conditions, take, progress);
+    });
 }
 
 void CCheckScore::OnShowAll() {
-    EmptyList();
-    CADOConn personnel;
-    if (!ConnectOrSay(personnel, kPersonnelDb)) {
-        return;
-    }
-    ShowListing(ListAllResults(personnel));
+    RunQuery(QStringLiteral("显示全部成绩"),
+             [](CADOConn& personnel, const ResultSink& take, const QueryProgress& progress) {
+                 return ListAllResults(personnel, take, progress);
+             });
 }
 
 void CCheckScore::OnClearOptions() {
@@ -154,9 +170,7 @@ void CCheckScore::OnClearOptions() {
 }
 
 void CCheckScore::SetAllChecked(bool checked) {
-    for (int row = 0; row < m_ui->resultTable->rowCount(); ++row) {
-        SetRowChecked(m_ui->resultTable, row, checked, kResultCheckColumn);
-    }
+    m_model->SetAllChecked(checked);
 }
 
 void CCheckScore::OnCheckAll() {
@@ -168,16 +182,20 @@ void CCheckScore::OnUncheckAll() {
 }
 
 void CCheckScore::OnExport() {
-    std::vector<bool> checked;
-    for (int row = 0; row < m_ui->resultTable->rowCount(); ++row) {
-        checked.push_back(IsRowChecked(m_ui->resultTable, row, kResultCheckColumn));
+    // The checked rows are all the export looks at; with none checked, one
+    // unchecked row stands for the list, so that the refusal is the same.
+    std::vector<ResultRow> rows = m_model->Rows(true);
+    std::vector<bool> checked(rows.size(), true);
+    if (rows.empty() && m_model->rowCount() > 0) {
+        rows.push_back(m_model->Table().Row(0));
+        checked.push_back(false);
     }
     // Every row is unchecked once looked at, so the next export carries only
     // the rows checked then.
     SetAllChecked(false);
     ScoreSheetData data;
     const ExportOutcome outcome =
-        CollectSheetData(m_rows, checked, m_ui->showDurationsCheckBox->isChecked(), &data);
+        CollectSheetData(rows, checked, m_ui->showDurationsCheckBox->isChecked(), &data);
     if (outcome != ExportOutcome::Exported) {
         Seam().Notice(ExportRefusalText(outcome), kNoticeTitle);
         return;
@@ -186,7 +204,7 @@ void CCheckScore::OnExport() {
 }
 
 void CCheckScore::OnExportExcel() {
-    if (m_rows.empty()) {
+    if (m_model->rowCount() == 0) {
         Seam().Notice(QStringLiteral("考生信息不能为空！"), kNoticeTitle);
         return;
     }
@@ -199,24 +217,25 @@ void CCheckScore::OnExportExcel() {
         path += QStringLiteral(".xlsx");
     }
     QString error;
-    if (!ExportResultsXlsx(path, m_rows, &error)) {
+    const std::vector<ResultRow> rows = m_model->Rows();
+    if (!ExportResultsXlsx(path, rows, &error)) {
         Seam().Notice(error, kNoticeTitle);
         return;
     }
     Seam().Notice(
-        QStringLiteral("已导出%1条成绩到%2").arg(m_rows.size()).arg(QFileInfo(path).fileName()),
+        QStringLiteral("已导出%1条成绩到%2").arg(rows.size()).arg(QFileInfo(path).fileName()),
         kNoticeTitle);
 }
 
 qint64 CCheckScore::ChosenResultId() const {
-    const int rows = std::min(m_ui->resultTable->rowCount(), static_cast<int>(m_rows.size()));
-    for (int row = 0; row < rows; ++row) {
-        if (IsRowChecked(m_ui->resultTable, row, kResultCheckColumn)) {
-            return m_rows[static_cast<size_t>(row)].id;
+    const ResultTable& table = m_model->Table();
+    for (int row = 0; row < table.Size(); ++row) {
+        if (m_model->IsChecked(row)) {
+            return table.Id(row);
         }
     }
-    const int current = m_ui->resultTable->currentRow();
-    return current >= 0 && current < rows ? m_rows[static_cast<size_t>(current)].id : 0;
+    const QModelIndex current = m_ui->resultTable->selectionModel()->currentIndex();
+    return current.isValid() ? table.Id(current.row()) : 0;
 }
 
 void CCheckScore::OnItemAnalysis() {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "scores/result_list_model.h"
 #include "scores/score_query.h"
+
+class CResultListModel;
 
 namespace Ui {
 class CCheckScore;
@@ -39,14 +43,19 @@ protected:
 
 private:
     void EmptyList();
-    // Shows a listing; false when it ended the program or showed a refusal.
-    void ShowListing(const ResultListing& listing);
+    // Runs a query off the screen's thread with its own connection, then
+    // shows what came of it.
+    void RunQuery(const QString& title,
+                  const std::function<ListOutcome(CADOConn&, const ResultSink&,
+                                                  const QueryProgress&)>& query);
+    // Shows a listing (its rows already held compactly), or the refusal or
+    // tamper stop it stands for.
+    void ShowListing(ListOutcome outcome, ResultTable rows);
     void SetAllChecked(bool checked);
     // The result the user means: the first checked row, else the current
     // row; 0 for none.
     qint64 ChosenResultId() const;
 
     std::unique_ptr<Ui::CCheckScore> m_ui;
-    // The rows the list shows, in list order.
-    std::vector<ResultRow> m_rows;
+    CResultListModel* m_model;  // owned by the screen; the rows the list shows
 };

@@ -32,20 +32,11 @@ enum ReadColumn {
     kReadSeal,
 };
 
-struct Arrangement {
-    QString examName;
-    QString countCode;
-};
-
-ResultListing Listing(ListOutcome outcome) {
-    ResultListing listing;
-    listing.outcome = outcome;
-    return listing;
-}
-
-// The count code of every exam with results: one grouped count over the
-// results and one read of the arrangements, never a query per exam.
-// `results` receives the number of results.
+// The count code of every arranged exam over the number of its results, zero
+// included (an exam whose only result was deleted by hand must not pass), and
+// no result without its arrangement: one grouped count over the results and
+// one read of the arrangements, never a query per exam. `results` receives
+// the number of results.
 ResultCheck CheckCountCodes(CADOConn& personnel, qint64* results) {
     const CRecordset counts = personnel.Query(
         QStringLiteral("select 考试号, count(*) as n from ExamScore group by 考试号"));
@@ -54,28 +45,29 @@ ResultCheck CheckCountCodes(CADOConn& personnel, qint64* results) {
     if (!counts.IsOpen() || !arrangements.IsOpen()) {
         return ResultCheck::Failed;
     }
-    QHash<qint64, Arrangement> byNumber;
-    CRecordset arrangement = arrangements;
-    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
-        byNumber.insert(arrangement.GetInt(QStringLiteral("考试号")),
-                        {arrangement.GetString(QStringLiteral("考试名称")),
-                         arrangement.GetString(QStringLiteral("保存码"))});
-    }
+    QHash<qint64, qint64> resultsOf;
     CRecordset count = counts;
     *results = 0;
     for (count.MoveFirst(); !count.IsEOF(); count.MoveNext()) {
         *results += count.GetInt(QStringLiteral("n"));
         // Deleting an exam takes its results along, so results without their
         // arrangement were left behind by hand.
-        const auto found = count.IsNull(QStringLiteral("考试号"))
-                               ? byNumber.cend()
-                               : byNumber.constFind(count.GetInt(QStringLiteral("考试号")));
-        if (found == byNumber.cend() ||
-            CountCode(found->examName, count.GetInt(QStringLiteral("n"))) != found->countCode) {
+        if (count.IsNull(QStringLiteral("考试号"))) {
             return ResultCheck::Tampered;
         }
+        resultsOf.insert(count.GetInt(QStringLiteral("考试号")), count.GetInt(QStringLiteral("n")));
     }
-    return ResultCheck::Intact;
+    CRecordset arrangement = arrangements;
+    for (arrangement.MoveFirst(); !arrangement.IsEOF(); arrangement.MoveNext()) {
+        const qint64 examNo = arrangement.GetInt(QStringLiteral("考试号"));
+        if (CountCode(arrangement.GetString(QStringLiteral("考试名称")),
+                      resultsOf.value(examNo, 0)) !=
+            arrangement.GetString(QStringLiteral("保存码"))) {
+            return ResultCheck::Tampered;
+        }
+        resultsOf.remove(examNo);
+    }
+    return resultsOf.isEmpty() ? ResultCheck::Intact : ResultCheck::Tampered;
 }
 
 // The texts of a read row, each converted once for both the seal and the
@@ -109,9 +101,10 @@ struct StoredResult {
     QString number;
 };
 
-// A row without a seal is listed without this check.
-bool SealHoldsOrAbsent(const StoredResult& stored) {
-    return stored.seal.isEmpty() || ResultSeal(stored.fields) == stored.seal;
+// Every result is sealed and given its pass code in the transaction that
+// writes it, so an empty seal or pass code can only come from editing.
+bool SealHolds(const StoredResult& stored) {
+    return !stored.seal.isEmpty() && stored.hasPassCode && ResultSeal(stored.fields) == stored.seal;
 }
 
 // One copy of each repeated text (departments, jobs, exam and paper names,
@@ -160,7 +153,7 @@ bool Decode(const StoredResult& stored, ResultRow* row, TextPool& pool) {
                                  ? pool.Shared(QString::asprintf("%.1f", DecodeScore(f.codedScore)))
                                  : QString(),
                              passed,
-                             f.timeUsed,
+                             pool.Shared(f.timeUsed),
                              f.examTime,
                              pool.Shared(f.examName),
                              pool.Shared(f.paperName),
@@ -172,34 +165,44 @@ ListOutcome CheckOutcome(ResultCheck check) {
     return check == ResultCheck::Tampered ? ListOutcome::Tampered : ListOutcome::Failed;
 }
 
+// How often a long read says how far it got.
+constexpr int kProgressEvery = 2000;
+
 // Every seal checked while the rows are read once; `rows` collects the
 // decoded rows when given. Listed when all holds and there is a result.
-ListOutcome ReadVerified(CADOConn& personnel, std::vector<ResultRow>* rows) {
+ListOutcome ReadVerified(CADOConn& personnel, const ResultSink& take,
+                         const QueryProgress& progress = {}) {
     qint64 results = 0;
     const ResultCheck counts = CheckCountCodes(personnel, &results);
     if (counts != ResultCheck::Intact) {
         return CheckOutcome(counts);
     }
-    if (rows) {
-        rows->reserve(static_cast<size_t>(results));
-    }
+
     TextPool pool;
     bool tampered = false;
+    bool cancelled = false;
     int read = 0;
     const bool ran =
         personnel.ForEachRow(kResultsSql + kInTableOrder, {}, [&](const CRowView& row) {
             ++read;
+            if (progress && read % kProgressEvery == 0 && !progress(read, results)) {
+                cancelled = true;
+                return false;
+            }
             const StoredResult stored(row);
             ResultRow decoded;
-            if (!SealHoldsOrAbsent(stored) || !Decode(stored, rows ? &decoded : nullptr, pool)) {
+            if (!SealHolds(stored) || !Decode(stored, take ? &decoded : nullptr, pool)) {
                 tampered = true;
                 return false;
             }
-            if (rows) {
-                rows->push_back(std::move(decoded));
+            if (take) {
+                take(std::move(decoded));
             }
             return true;
         });
+    if (cancelled) {
+        return ListOutcome::Cancelled;
+    }
     if (!ran) {
         return ListOutcome::Failed;
     }
@@ -219,7 +222,7 @@ QStringList ResultHeaders() {
 }
 
 ResultCheck VerifyAllResults(CADOConn& personnel) {
-    switch (ReadVerified(personnel, nullptr)) {
+    switch (ReadVerified(personnel, {})) {
         case ListOutcome::Listed:
         case ListOutcome::NoResults:
             return ResultCheck::Intact;
@@ -239,13 +242,26 @@ bool ScoreConditions::IsEmpty() const {
     return name.isEmpty() && department.isEmpty() && job.isEmpty() && examName.isEmpty();
 }
 
-ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions) {
-    const ListOutcome verified = ReadVerified(personnel, nullptr);
+ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                           const QueryProgress& progress) {
+    ResultListing listing;
+    listing.outcome = QueryResults(
+        personnel, conditions,
+        [&listing](ResultRow&& row) { listing.rows.push_back(std::move(row)); }, progress);
+    if (listing.outcome != ListOutcome::Listed) {
+        listing.rows.clear();
+    }
+    return listing;
+}
+
+ListOutcome QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                         const ResultSink& take, const QueryProgress& progress) {
+    const ListOutcome verified = ReadVerified(personnel, {}, progress);
     if (verified != ListOutcome::Listed) {
-        return Listing(verified);
+        return verified;
     }
     if (conditions.IsEmpty()) {
-        return Listing(ListOutcome::NoConditions);
+        return ListOutcome::NoConditions;
     }
     QStringList tests;
     QVariantList params;
@@ -259,9 +275,9 @@ ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& condition
     restrict("部门", conditions.department);
     restrict("职务", conditions.job);
     restrict("考试名称", conditions.examName);
-    ResultListing listing = Listing(ListOutcome::Listed);
     TextPool pool;
     bool tampered = false;
+    qint64 listed = 0;
     const bool ran = personnel.ForEachRow(kResultsSql + QStringLiteral(" where ") +
                                               tests.join(QStringLiteral(" and ")) + kInTableOrder,
                                           params, [&](const CRowView& row) {
@@ -270,25 +286,30 @@ ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& condition
                                                   tampered = true;
                                                   return false;
                                               }
-                                              listing.rows.push_back(std::move(decoded));
+                                              ++listed;
+                                              take(std::move(decoded));
                                               return true;
                                           });
     if (!ran) {
-        return Listing(ListOutcome::Failed);
+        return ListOutcome::Failed;
     }
     if (tampered) {
-        return Listing(ListOutcome::Tampered);
+        return ListOutcome::Tampered;
     }
-    if (listing.rows.empty()) {
-        return Listing(ListOutcome::NotFound);
-    }
-    return listing;
+    return listed == 0 ? ListOutcome::NotFound : ListOutcome::Listed;
 }
 
-ResultListing ListAllResults(CADOConn& personnel) {
+ListOutcome ListAllResults(CADOConn& personnel, const ResultSink& take,
+                           const QueryProgress& progress) {
     // The rows verified are the rows listed: one read serves both.
+    return ReadVerified(personnel, take, progress);
+}
+
+ResultListing ListAllResults(CADOConn& personnel, const QueryProgress& progress) {
     ResultListing listing;
-    listing.outcome = ReadVerified(personnel, &listing.rows);
+    listing.outcome = ReadVerified(
+        personnel, [&listing](ResultRow&& row) { listing.rows.push_back(std::move(row)); },
+        progress);
     if (listing.outcome != ListOutcome::Listed) {
         listing.rows.clear();
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <vector>
 
 class CADOConn;
@@ -41,9 +42,10 @@ struct ResultRow {
 
 enum class ResultCheck { Intact, Tampered, Failed };
 
-// Verifies the count code of every exam with results (one grouped count over
-// the results, one read of the arrangements) and the seal of every result
-// that has one. A result whose exam has no arrangement row is tampering.
+// Verifies the count code of every arranged exam over its number of results
+// (zero included; one grouped count over the results, one read of the
+// arrangements) and the seal and pass code of every result: an empty one is
+// tampering, as is a result whose exam has no arrangement row.
 ResultCheck VerifyAllResults(CADOConn& personnel);
 
 // The cells of a row read by the score query (`row` may be null to check
@@ -61,6 +63,7 @@ struct ScoreConditions {
 
 enum class ListOutcome {
     Listed,
+    Cancelled,     // the user stopped the query: nothing is listed
     Tampered,      // a seal is broken: the caller stops the program
     NoResults,     // ExamScore holds no row at all
     NoConditions,  // every condition empty
@@ -73,11 +76,27 @@ struct ResultListing {
     std::vector<ResultRow> rows;
 };
 
+// Told now and then how many results have been read of how many; returning
+// false stops the query (Cancelled).
+using QueryProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Takes each listed row as it is decoded, in table order.
+using ResultSink = std::function<void(ResultRow&& row)>;
+
 // 查询: verifies every seal, then lists the results equal to every non-empty
 // condition, in table order.
-ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions);
+ResultListing QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                           const QueryProgress& progress = {});
+// The same handing each row to `take` as it is read, so that a caller
+// keeping them in another form never holds them twice; a row handed over
+// before a later one turns out broken is to be dropped unless Listed comes
+// back.
+ListOutcome QueryResults(CADOConn& personnel, const ScoreConditions& conditions,
+                         const ResultSink& take, const QueryProgress& progress = {});
 // 显示全部: verifies every seal, then lists every result.
-ResultListing ListAllResults(CADOConn& personnel);
+ResultListing ListAllResults(CADOConn& personnel, const QueryProgress& progress = {});
+ListOutcome ListAllResults(CADOConn& personnel, const ResultSink& take,
+                           const QueryProgress& progress = {});
 
 // Every distinct 考试名称 of the results, for the exam-name condition.
 QStringList ResultExamNames(CADOConn& personnel);

@@ -8,10 +8,12 @@
 #include "data/clock.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
+#include "data/seals.h"
 #include "data/settings_file.h"
 #include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
+#include "look/progress_run.h"
 #include "taking/entry.h"
 #include "taking/exam_ticket.h"
 #include "ui_cexamlogin.h"
@@ -114,13 +116,25 @@ void CExamLogin::OnQueryExams() {
         return;
     }
 
+    // Every participant's seal is checked: off the screen's thread.
     ClearDataFailure();
-    const EntryQueryResult result = QueryOpenExams(name, department, job, now);
-    if (result.stopped) {
-        return;  // the program has ended
+    EntryQueryResult result;
+    QString failure;
+    if (!RunDatabaseWork(
+            this, QStringLiteral("查询考试"), kPersonnelDb,
+            [&](CADOConn& personnel, const WorkProgress&) {
+                result = QueryOpenExams(personnel, name, department, job, now);
+                failure = personnel.FailureText();
+            },
+            false)) {
+        return;
+    }
+    if (result.tampered) {
+        TamperStop(kDatabaseTamperedText, 6);
+        return;
     }
     if (result.failed) {
-        Seam().Notice(WithDataFailure(QStringLiteral("查询考试失败！")), kNoticeTitle);
+        Seam().Notice(WithFailure(QStringLiteral("查询考试失败！"), failure), kNoticeTitle);
         return;
     }
     m_strExamineeName = name;
@@ -162,7 +176,7 @@ void CExamLogin::OnEnterExam() {
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
         case EnterResult::Resumed:
-            Seam().Notice(kResumeNoticeText, kNoticeTitle);
+            Seam().Notice(ResumeNoticeText(ticket), kNoticeTitle);
             GoToScreen(this, ScreenId::ExamTaking, ticket.ToArgs());
             return;
         case EnterResult::Failed:

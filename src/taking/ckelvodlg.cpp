@@ -12,12 +12,14 @@
 #include "data/adoconn.h"
 #include "data/clock.h"
 #include "data/message_seam.h"
+#include "data/picture_store.h"
 #include "data/schema.h"
 #include "data/seals.h"
 #include "look/connect_or_say.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
+#include "records/progress_mark.h"
 #include "taking/grading.h"
 #include "taking/question_grid.h"
 #include "taking/question_options.h"
@@ -112,8 +114,9 @@ CKelvoDlg::CKelvoDlg(const ExamTicket& ticket, QWidget* parent)
     connect(m_ui->questionOptions, &QuestionOptions::ChoiceChanged, this,
             &CKelvoDlg::OnChoiceChanged);
 
-    m_resumeTicket = {m_ticket.participantId, m_ticket.examNo,  m_ticket.drawnAt,
-                      m_ticket.secondsUsed,   m_ticket.current, m_ticket.pending};
+    m_resumeTicket = {m_ticket.participantId, m_ticket.examNo,      m_ticket.drawnAt,
+                      m_ticket.drawId,        m_ticket.secondsUsed, m_ticket.current,
+                      m_ticket.pending};
     // An interrupted exam goes on where it stood; one cut off while the rules
     // were shown shows them again.
     if (m_ticket.resumed && m_ticket.current > 0) {
@@ -191,7 +194,20 @@ void CKelvoDlg::OnStartExam() {
     if (IsStarted()) {
         return;
     }
-    StartRunning(0, 1, QString());
+    // The mark says the exam has begun before any question is shown: from
+    // then on the sheet can only go on, never be drawn again.
+    ClearDataFailure();
+    const MarkWrite started = SaveSheetProgress(m_resumeTicket, m_counts.Total(), Now());
+    if (started != MarkWrite::Written) {
+        Seam().Notice(started == MarkWrite::Conflict
+                          ? QStringLiteral("无法开始考试：本场考试已在别处重新抽题或开始，"
+                                           "这份考卷不能再作答。请返回，或联系考试管理员。")
+                          : WithDataFailure(QStringLiteral("无法开始考试：考试进度无法保存，"
+                                                           "请稍后再试。")),
+                      kNoticeTitle);
+        return;
+    }
+    StartRunning(m_ticket.secondsUsed, 1, QString());
 }
 
 void CKelvoDlg::StartRunning(int usedSeconds, int number, const QString& onScreen) {
@@ -235,12 +251,9 @@ void CKelvoDlg::SaveProgress() {
     m_ticksSinceSave = 0;
     m_resumeTicket.secondsUsed = UsedSeconds();
     m_resumeTicket.current = m_current;
-    CADOConn exam;
-    // A ticket that cannot be written costs only what a crash would lose;
-    // the exam itself goes on.
-    if (ConnectOrSay(exam, kExamDb)) {
-        WriteResumeTicket(exam, m_resumeTicket, m_counts.Total());
-    }
+    // A mark or ticket that cannot be written costs only what a crash would
+    // lose; the exam itself goes on.
+    SaveSheetProgress(m_resumeTicket, m_counts.Total(), Now());
 }
 
 void CKelvoDlg::OnChoiceChanged() {
@@ -295,7 +308,8 @@ void CKelvoDlg::ShowPicture(const QVariant& picture) {
     if (name.isEmpty()) {
         return;
     }
-    const QString path = PicturePath(name);
+    // With a server in use the picture is fetched into the folder first.
+    const QString path = LocalPicture(PicturePath(name), name.toLongLong());
     if (!QFileInfo::exists(path)) {
         ShowTimedMessage(QStringLiteral("找不到图片文件"), kNoticeTitle, 5);
         return;

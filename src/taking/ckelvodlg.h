@@ -70,8 +70,8 @@ private:
     void ShowQuestion(CADOConn& exam, int number, const QString& onScreen = QString());
     // Seconds of the exam used so far.
     int UsedSeconds() const;
-    // Writes the sheet's ticket: time used, the question on screen and the
-    // choice there, so that a crash loses nothing of it.
+    // Writes the sheet's progress mark and ticket: time used, the question on
+    // screen and the choice there, so that a crash loses nothing of it.
     void SaveProgress();
     void SaveAnswer(CADOConn& exam, int number);
     void DiscardExamQuestions();

@@ -1,20 +1,22 @@
 #include "taking/entry.h"
 
+#include <algorithm>
 #include <map>
 
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "data/settings_file.h"
 #include "records/drawing.h"
 #include "records/exam_questions.h"
 #include "records/exam_rows.h"
 #include "records/paper_rows.h"
+#include "records/progress_mark.h"
 
 namespace {
 
 EntryQueryResult Stop(EntryQueryResult result) {
-    TamperStop(kDatabaseTamperedText, 6);
-    result.stopped = true;
+    result.tampered = true;
     result.exams.clear();
     return result;
 }
@@ -29,11 +31,21 @@ EntryQueryResult Failure() {
 
 EntryQueryResult QueryOpenExams(const QString& name, const QString& department, const QString& job,
                                 const QDateTime& now) {
-    EntryQueryResult result;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
         return Failure();
     }
+    EntryQueryResult result = QueryOpenExams(personnel, name, department, job, now);
+    if (result.tampered) {
+        TamperStop(kDatabaseTamperedText, 6);
+        result.stopped = true;
+    }
+    return result;
+}
+
+EntryQueryResult QueryOpenExams(CADOConn& personnel, const QString& name, const QString& department,
+                                const QString& job, const QDateTime& now) {
+    EntryQueryResult result;
     // Duplicates are rare; the removal runs only when there is one.
     const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
     if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&
@@ -97,7 +109,9 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
             }
             const QString start = arranged.At(r, 2).toString();
             const std::optional<qint64> startSeconds = ExamTimeSeconds(start);
-            if (startSeconds && *startSeconds <= nowSeconds) {
+            // An exam whose start cannot be read is offered too: entering it
+            // says what is wrong, rather than the exam never showing.
+            if (!startSeconds || *startSeconds <= nowSeconds) {
                 result.exams.push_back({examNo, examName, start, arranged.At(r, 3).toString()});
             }
         }
@@ -153,11 +167,22 @@ EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket
     const qint64 nowSeconds = WallClockSeconds(now);
     const std::optional<qint64> startSeconds = ExamTimeSeconds(start);
     const std::optional<qint64> endSeconds = ExamTimeSeconds(end);
-    if (!status.isEmpty() || !endSeconds || *endSeconds <= nowSeconds) {
+    const auto unusable = [refusal](const QString& what, const QString& value) {
+        *refusal = QStringLiteral("本次考试的%1“%2”无效，无法进入考试，请联系考试管理员！")
+                       .arg(what, value);
+        return EnterResult::Closed;
+    };
+    if (status.isEmpty() && !endSeconds) {
+        return unusable(QStringLiteral("结束时间"), end);
+    }
+    if (!status.isEmpty() || *endSeconds <= nowSeconds) {
         *refusal = QStringLiteral("本次考试已经结束，不能进入！");
         return EnterResult::Closed;
     }
-    if (!startSeconds || *startSeconds > nowSeconds) {
+    if (!startSeconds) {
+        return unusable(QStringLiteral("开始时间"), start);
+    }
+    if (*startSeconds > nowSeconds) {
         *refusal = QStringLiteral("本次考试还没有开始，不能进入！");
         return EnterResult::Closed;
     }
@@ -165,15 +190,123 @@ EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket
         *refusal = QStringLiteral("您已经参加过本次考试，不能再次进入！");
         return EnterResult::Closed;
     }
+    // A stored limit or pass mark that is no number is an error to mend, never
+    // an exam without a clock or one that everybody fails.
+    const QString timeLimit = arrangement.GetString(QStringLiteral("考试时限"));
+    const QString passMark = arrangement.GetString(QStringLiteral("合格分数"));
+    if (!ReadTimeLimit(timeLimit)) {
+        return unusable(QStringLiteral("答题时限"), timeLimit);
+    }
+    if (!ReadPassMark(passMark)) {
+        return unusable(QStringLiteral("合格分数"), passMark);
+    }
     entered->paperName = arrangement.GetString(QStringLiteral("试卷名称"));
-    entered->timeLimit = arrangement.GetString(QStringLiteral("考试时限"));
-    entered->passMark = arrangement.GetString(QStringLiteral("合格分数")).toDouble();
+    entered->timeLimit = timeLimit;
+    entered->passMark = *ReadPassMark(passMark);
     entered->participantId = participant.GetInt(QStringLiteral("ID"));
     entered->participantNo = static_cast<int>(participant.GetInt(QStringLiteral("编号")));
     return reading.Commit() ? EnterResult::Entered : EnterResult::Failed;
 }
 
 }  // namespace
+
+namespace {
+
+// How entering ends for a participant whose sheet is here, or not.
+struct Entering {
+    CADOConn& personnel;
+    CADOConn& exam;
+    const QDateTime& now;
+    ExamTicket& entered;
+    QString& said;
+
+    // Continues his sheet: the time used is the higher of the ticket's and
+    // the mark's, plus the downtime beyond the grace since the mark's last
+    // save; the mark records it (and one interruption more) before anything
+    // is shown.
+    EnterResult Continue(const ResumeTicket& found, const ProgressMark* mark) {
+        ResumeTicket ticket = found;
+        ProgressMark written;
+        if (mark) {
+            written = *mark;
+        } else {
+            // A sheet without a mark: drawn by an older program, or cut off
+            // between the draw and its mark. It gets its mark now.
+            written.participantId = ticket.participantId;
+            written.examNo = ticket.examNo;
+            written.drawnAt = ticket.drawnAt;
+            written.drawId = ticket.drawId.isEmpty() ? NewDrawId() : ticket.drawId;
+        }
+        ticket.drawId = written.drawId;
+        const bool started =
+            written.Started() || ticket.current > 0 || ticket.secondsUsed > 0;
+        int used = std::max(ticket.secondsUsed, written.secondsUsed);
+        if (written.Started()) {
+            entered.downtimeCharged =
+                DowntimeCharge(written, now, ReadResumeGraceSeconds());
+            used += entered.downtimeCharged;
+            ++written.interruptions;
+        }
+        if (started) {
+            written.lastSaved = PaperTimeText(now);
+            // A started exam goes on at a question, never at its rules.
+            ticket.current = std::max(ticket.current, 1);
+        }
+        written.secondsUsed = used;
+        ticket.secondsUsed = used;
+        switch (WriteDrawnMark(personnel, written)) {
+            case MarkWrite::Written:
+                break;
+            case MarkWrite::Conflict:
+                said = kSheetElsewhereText;
+                return EnterResult::Closed;
+            case MarkWrite::Tampered:
+                TamperStop(kDatabaseTamperedText, 6);
+                return EnterResult::Stopped;
+            case MarkWrite::Failed:
+                return EnterResult::Failed;
+        }
+        const std::optional<TypeCounts> counts = CountExamQuestions(exam);
+        if (!counts || !WriteResumeTicket(exam, ticket, counts->Total())) {
+            return EnterResult::Failed;
+        }
+        entered.resumed = true;
+        entered.drawnAt = ticket.drawnAt;
+        entered.drawId = ticket.drawId;
+        entered.secondsUsed = ticket.secondsUsed;
+        entered.current = ticket.current;
+        entered.pending = ticket.pending;
+        return EnterResult::Resumed;
+    }
+};
+
+}  // namespace
+
+QString ResumeNoticeText(const ExamTicket& ticket) {
+    if (ticket.downtimeCharged <= 0) {
+        return kResumeNoticeText;
+    }
+    return kResumeNoticeText +
+           QStringLiteral("\n程序中断期间超出宽限的%1计入了考试用时。")
+               .arg(DurationText(ticket.downtimeCharged));
+}
+
+QString DurationText(int seconds) {
+    seconds = std::max(seconds, 0);
+    const int hours = seconds / 3600;
+    const int minutes = seconds % 3600 / 60;
+    QString text;
+    if (hours > 0) {
+        text += QStringLiteral("%1小时").arg(hours);
+    }
+    if (minutes > 0) {
+        text += QStringLiteral("%1分").arg(minutes);
+    }
+    if (seconds % 60 > 0 || text.isEmpty()) {
+        text += QStringLiteral("%1秒").arg(seconds % 60);
+    }
+    return text;
+}
 
 EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& name,
                       const QString& department, const QString& job, const QDateTime& now,
@@ -195,15 +328,13 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     entered.job = job;
     entered.examNo = examNo;
     entered.examName = examName;
-    {
-        CADOConn personnel;
-        if (!personnel.Connect(kPersonnelDb)) {
-            return EnterResult::Failed;
-        }
-        const EnterResult open = CheckStillOpen(personnel, now, &entered, &said);
-        if (open != EnterResult::Entered) {
-            return open;
-        }
+    CADOConn personnel;
+    if (!personnel.Connect(kPersonnelDb)) {
+        return EnterResult::Failed;
+    }
+    const EnterResult open = CheckStillOpen(personnel, now, &entered, &said);
+    if (open != EnterResult::Entered) {
+        return open;
     }
 
     CADOConn bank;
@@ -226,22 +357,44 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     }
     entered.paperTime = paper.createdAt;
 
-    CADOConn exam;
-    if (!exam.Connect(kExamDb)) {
+    // What has been drawn for him: the mark in personnel.mdb, the sheet here.
+    ProgressMark mark;
+    const MarkStatus marked = ReadProgressMark(personnel, entered.participantId, &mark);
+    if (marked == MarkStatus::Tampered ||
+        (marked == MarkStatus::Found && mark.examNo != entered.examNo)) {
+        TamperStop(kDatabaseTamperedText, 6);
+        return EnterResult::Stopped;
+    }
+    if (marked == MarkStatus::Failed) {
         return EnterResult::Failed;
     }
+    const bool hasMark = marked == MarkStatus::Found;
+
+    CADOConn exam;
+    if (!exam.Connect(kExamDb) || !PutSheetInPlace(exam, entered.participantId)) {
+        return EnterResult::Failed;
+    }
+    Entering entering{personnel, exam, now, entered, said};
     const QuestionsCheck left = CheckExamQuestionsFor(exam, entered.participantId, entered.examNo);
     switch (left.state) {
         case QuestionsState::Theirs:
-            entered.resumed = true;
-            entered.drawnAt = left.ticket.drawnAt;
-            entered.secondsUsed = left.ticket.secondsUsed;
-            entered.current = left.ticket.current;
-            entered.pending = left.ticket.pending;
-            if (ticket) {
-                *ticket = entered;
+            // His sheet of the draw the mark names goes on; so does one the
+            // mark does not know yet. A sheet of another draw is no longer
+            // his once that draw has started; before its start nothing of
+            // either has been seen, and he draws again.
+            if (!hasMark || mark.drawId == left.ticket.drawId) {
+                const EnterResult continued =
+                    entering.Continue(left.ticket, hasMark ? &mark : nullptr);
+                if (continued == EnterResult::Resumed && ticket) {
+                    *ticket = entered;
+                }
+                return continued;
             }
-            return EnterResult::Resumed;
+            if (mark.Started()) {
+                said = kSheetElsewhereText;
+                return EnterResult::Closed;
+            }
+            break;
         case QuestionsState::Tampered:
             TamperStop(kExamQuestionsTamperedText, 4);
             return EnterResult::Stopped;
@@ -249,10 +402,18 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
             return EnterResult::Failed;
         case QuestionsState::Empty:
         case QuestionsState::NotTheirs:  // emptied by the draw
+            // A started exam is never drawn again with the full time.
+            if (hasMark && mark.Started()) {
+                said = kSheetElsewhereText;
+                return EnterResult::Closed;
+            }
             break;
     }
     entered.drawnAt = PaperTimeText(now);
-    const ResumeTicket resume{entered.participantId, entered.examNo, entered.drawnAt, 0, 0, {}};
+    entered.drawId = NewDrawId();
+    const ResumeTicket resume{entered.participantId, entered.examNo, entered.drawnAt,
+                              entered.drawId,        0,              0,
+                              {}};
     const DrawOutcome drawn = DrawExamQuestions(
         bank, exam, paper.jobs, DrawPurpose::Exam, [&resume](CADOConn& conn, int questions) {
             return WriteResumeTicket(conn, resume, questions);
@@ -270,6 +431,28 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     }
     if (drawn.questions == 0) {
         return EnterResult::NothingDrawn;
+    }
+    // The mark follows the sheet: a kill between the two leaves a sheet
+    // without its mark, which the next entry continues and marks.
+    ProgressMark drawnMark;
+    drawnMark.participantId = entered.participantId;
+    drawnMark.examNo = entered.examNo;
+    drawnMark.drawnAt = entered.drawnAt;
+    drawnMark.drawId = entered.drawId;
+    const MarkWrite markWritten = WriteDrawnMark(personnel, drawnMark);
+    if (markWritten != MarkWrite::Written) {
+        // A sheet nobody may sit must not stay.
+        ClearExamQuestions(exam);
+        switch (markWritten) {
+            case MarkWrite::Conflict:
+                said = kSheetElsewhereText;
+                return EnterResult::Closed;
+            case MarkWrite::Tampered:
+                TamperStop(kDatabaseTamperedText, 6);
+                return EnterResult::Stopped;
+            default:
+                return EnterResult::Failed;
+        }
     }
     if (ticket) {
         *ticket = entered;

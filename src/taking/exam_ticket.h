@@ -17,13 +17,18 @@ struct ExamTicket {
     int participantNo = 0;     // 编号 of the examinee's JoinExam row
     qint64 participantId = 0;  // ID of that row
     double passMark = 0;
-    // An interrupted exam that continues: the time already used, the question
-    // that was on screen (0: the rules) and the answer chosen there.
+    // The sheet's draw; for an interrupted exam that continues, the time
+    // already used, the question that was on screen (0: the rules) and the
+    // answer chosen there.
     bool resumed = false;
     QString drawnAt;
+    QString drawId;  // the draw of the ticket and of the progress mark
     int secondsUsed = 0;
     int current = 0;
     QString pending;
+    // Seconds of downtime beyond the grace counted into secondsUsed on
+    // continuing.
+    int downtimeCharged = 0;
 
     // The ticket as the next screen's arguments, carried whole.
     QVariantMap ToArgs() const;

@@ -8,6 +8,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "records/exam_rows.h"
 #include "records/result_rows.h"
 #include "records/vocabulary.h"
 
@@ -68,22 +69,7 @@ QString TimeUsedText(int seconds) {
 }
 
 int TimeLimitMinutes(const QString& timeLimit) {
-    const QString text = timeLimit.trimmed();
-    if (text.isEmpty()) {
-        return 0;
-    }
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return 0;
-        }
-    }
-    bool ok = false;
-    const int minutes = text.toInt(&ok);
-    // A limit whose seconds do not fit is no usable limit either.
-    if (!ok || minutes <= 0 || minutes > INT_MAX / 60) {
-        return 0;
-    }
-    return minutes;
+    return ReadTimeLimit(timeLimit).value_or(0);
 }
 
 GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSeconds,

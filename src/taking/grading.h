@@ -28,6 +28,6 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
 
 // "%02dh%02dm%02ds" of a number of seconds.
 QString TimeUsedText(int seconds);
-// Minutes of a time limit text; 0 when it is not a positive whole number, in
-// which case the exam runs without a countdown and ends only by submission.
+// Minutes of a time limit text (ReadTimeLimit); 0 when it is none. Entry
+// refuses such an exam; a screen given one runs without a countdown.
 int TimeLimitMinutes(const QString& timeLimit);

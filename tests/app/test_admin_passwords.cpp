@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 Q_DECLARE_METATYPE(AdminRole)
 Q_DECLARE_METATYPE(LoginCheck)
@@ -59,7 +60,7 @@ QStringList StoredHashes(AdminRole role) {
 
 bool Run(const QString& sql) {
     CADOConn conn;
-    return conn.ConnectQuietly(kPersonnelDb) && conn.Execute(sql);
+    return conn.ConnectQuietly(kPersonnelDb) && ExecuteInEngine(conn, sql);
 }
 
 QStringList ToList(const std::array<QString, 3>& hashes) {
@@ -291,7 +292,7 @@ void TestAdminPasswords::failureInTheMiddleOfTheWriteKeepsTheOldPassword() {
         QCOMPARE(seam->LastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("修改失败！"));
     }
     // What failed and where follows the operation's own words.
-    QVERIFY2(seam->LastText().contains(installation.FilePath(kPersonnelDb)) &&
+    QVERIFY2(seam->LastText().contains(PlaceOf(kPersonnelDb)) &&
                  seam->LastText().contains(QStringLiteral("refused")),
              qPrintable(seam->LastText()));
     QCOMPARE(seam->Last()->title, kNoticeTitle);

@@ -137,9 +137,9 @@ void TestDataFolder::firstStartSetsUpTheFolder() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(data).filePath(QStringLiteral("exam.mdb"))), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(data).filePath(QStringLiteral("kelvo.lock"))),
                              10000);
-    for (const QString& part :
+    for (const char* part :
          {"personnel.mdb", "questions.mdb", "QuestionMap", "questions.xls", "wordtest.docx"}) {
-        QVERIFY2(QFile::exists(QDir(data).filePath(part)), qPrintable(part));
+        QVERIFY2(QFile::exists(QDir(data).filePath(QString::fromUtf8(part))), part);
     }
     QVERIFY(!QFile::exists(QDir(data).filePath(QStringLiteral(".kelvo-setup"))));
     QCOMPARE(kelvo.state(), QProcess::Running);

@@ -82,7 +82,13 @@ qint64 IdOfNumber(int number) {
 }
 
 // The next identity the bank hands out.
+// The identity the next row gets: from the file engine's sequence table, or
+// the server's sequence.
 qint64 NextId() {
+    if (fixtures::Open(kQuestionsDb)->Engine() == SqlEngine::PostgreSql) {
+        return Count(kQuestionsDb, QStringLiteral("select last_value + case when is_called then "
+                                                  "1 else 0 end from question_id_seq"));
+    }
     return Count(kQuestionsDb,
                  QStringLiteral("select seq from sqlite_sequence where name='question'")) +
            1;
@@ -409,6 +415,12 @@ void TestQuestionRows::wholeBankGoesBeforeItsPictures() {
         QVERIFY(!DeleteAllQuestions(conn));
     }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 2);
+    // A server keeps the pictures as rows, which go with the questions only.
+    const bool server = fixtures::Open(kQuestionsDb)->Engine() == SqlEngine::PostgreSql;
+    const QString sharedPictures = QStringLiteral("select count(*) from kelvo_picture");
+    if (server) {
+        QCOMPARE(Count(kQuestionsDb, sharedPictures), 2);
+    }
     QVERIFY(Exec(kQuestionsDb, QStringLiteral("drop trigger refuse_delete")));
     {
         CADOConn conn;
@@ -416,6 +428,9 @@ void TestQuestionRows::wholeBankGoesBeforeItsPictures() {
         QVERIFY(DeleteAllQuestions(conn));
     }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 0);
+    if (server) {
+        QCOMPARE(Count(kQuestionsDb, sharedPictures), 0);
+    }
 
     QList<int> progress;
     QCOMPARE(RemoveFiles(BankPictureFiles(), [&](int done) { progress << done; }), 2);

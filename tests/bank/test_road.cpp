@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -104,10 +104,10 @@ void TestRoad::administratorKeepsTheDemoBank() {
                 Child<QCheckBox>(bank, box)->setChecked(true);
             }
             Click(bank, "searchButton");
-            auto* list = Child<QTableWidget>(bank, "questionTable");
-            QCOMPARE(list->rowCount(), kPageSize);
+            auto* list = Child<QTableView>(bank, "questionTable");
+            QCOMPARE(ListRowCount(list), kPageSize);
             Click(bank, "nextPageButton");
-            QCOMPARE(list->rowCount(), static_cast<int>(demoQuestions - kPageSize));
+            QCOMPARE(ListRowCount(list), static_cast<int>(demoQuestions - kPageSize));
             QCOMPARE(Child<QLabel>(bank, "pageLabel")->text(), QStringLiteral("第 2 页  共 2 页"));
 
             seam->fileNames.push_back(picturePath);
@@ -126,17 +126,17 @@ void TestRoad::administratorKeepsTheDemoBank() {
             Click(bank, "clearSearchButton");
             TypeInto(bank, "keywordEdit", QStringLiteral("消防标志"));
             Click(bank, "searchButton");
-            QCOMPARE(list->rowCount(), 1);
-            QCOMPARE(list->item(0, kStemColumn)->text(), kStem);
+            QCOMPARE(ListRowCount(list), 1);
+            QCOMPARE(ListCellText(list, 0, kStemColumn), kStem);
             const qint64 picture = Count(
                 kQuestionsDb, QStringLiteral("select 图片 from question where 题干=?"), {kStem});
             QVERIFY(QFile::exists(PicturePath(QString::number(picture))));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->item(0, kStemColumn)).center());
+                              list->visualRect(list->model()->index(0, kStemColumn)).center());
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                               list->visualItemRect(list->item(0, kStemColumn)).center());
+                               list->visualRect(list->model()->index(0, kStemColumn)).center());
             deleted =
-                list->rowCount() == 0 && !QFile::exists(PicturePath(QString::number(picture)));
+                ListRowCount(list) == 0 && !QFile::exists(PicturePath(QString::number(picture)));
             Click(bank, "settingsButton");
         },
         [&](QDialog* settings) {

@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "data/settings_file.h"
 #include "fixtures.h"
 #include "keyboard.h"
+#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
@@ -43,14 +44,14 @@ const QString kSafety = QStringLiteral("安全");
 const QString kFire = QStringLiteral("消防");
 const QString kStaff = QStringLiteral("职工");
 
-QTableWidget* List(QWidget* screen) {
-    return Child<QTableWidget>(screen, "questionTable");
+QTableView* List(QWidget* screen) {
+    return Child<QTableView>(screen, "questionTable");
 }
 
-QStringList Column(QTableWidget* list, int column) {
+QStringList Column(QTableView* list, int column) {
     QStringList cells;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        cells << list->item(row, column)->text();
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        cells << ListCellText(list, row, column);
     }
     return cells;
 }
@@ -65,27 +66,27 @@ void Check(QWidget* screen, bool single, bool judge, bool multi) {
     Child<QCheckBox>(screen, "multiCheckBox")->setChecked(multi);
 }
 
-QStringList ListedRows(QTableWidget* list) {
+QStringList ListedRows(QTableView* list) {
     QStringList rows;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        rows << list->item(row, kNumberColumn)->text() + QLatin1Char(' ') +
-                    list->item(row, kStemColumn)->text();
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        rows << ListCellText(list, row, kNumberColumn) + QLatin1Char(' ') +
+                    ListCellText(list, row, kStemColumn);
     }
     return rows;
 }
 
 // Press and release, then the second press that the system reports as a
 // double-click.
-void DoubleClickAt(QTableWidget* list, const QPoint& at) {
+void DoubleClickAt(QTableView* list, const QPoint& at) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-void DoubleClickRow(QTableWidget* list, int row) {
-    DoubleClickAt(list, list->visualItemRect(list->item(row, kStemColumn)).center());
+void DoubleClickRow(QTableView* list, int row) {
+    DoubleClickAt(list, list->visualRect(list->model()->index(row, kStemColumn)).center());
 }
 
-void RightClick(QTableWidget* list, const QPoint& at) {
+void RightClick(QTableView* list, const QPoint& at) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &event);
 }
@@ -248,11 +249,11 @@ void TestScreenBank::opensWithSubjectsAndAllFourObjects() {
     QCOMPARE(items("difficultyComboBox"), (QStringList{"简单", "中等", "较难"}));
     QCOMPARE(Child<QComboBox>(&screen, "objectComboBox")->currentIndex(), -1);
 
-    QTableWidget* list = List(&screen);
+    QTableView* list = List(&screen);
     QStringList headers;
     QList<int> widths;
-    for (int column = 0; column < list->columnCount(); ++column) {
-        headers << list->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+        headers << list->model()->headerData(column, Qt::Horizontal).toString();
         widths << list->horizontalHeader()->sectionSize(column);
     }
     QCOMPARE(headers, (QStringList{"序号", "科目", "题型", "题干", "答案", "A", "B", "C", "D",
@@ -280,14 +281,14 @@ void TestScreenBank::searchRefusals() {
     seam->Clear();
     Click(&screen, "searchButton");
     QVERIFY(seam->shown.empty());
-    QCOMPARE(List(&screen)->rowCount(), 3);
+    QCOMPARE(ListRowCount(List(&screen)), 3);
 
     // No criteria: the list keeps what it shows.
     Click(&screen, "clearSearchButton");
     Click(&screen, "searchButton");
     QCOMPARE(seam->Texts(), QStringList{"查询条件不能为空！"});
     QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提醒"));
-    QCOMPARE(List(&screen)->rowCount(), 3);
+    QCOMPARE(ListRowCount(List(&screen)), 3);
 
     // A keyword and a subject alone search every type.
     AddBank({kFire, kTrueFalse, kStaff, kEasy, 2, {}});
@@ -307,8 +308,8 @@ void TestScreenBank::pagingThroughTheButtons() {
     screen.show();
     Check(&screen, true, true, true);
     Click(&screen, "searchButton");
-    QTableWidget* list = List(&screen);
-    QCOMPARE(list->rowCount(), 50);
+    QTableView* list = List(&screen);
+    QCOMPARE(ListRowCount(list), 50);
     QCOMPARE(PageText(&screen), QStringLiteral("第 1 页  共 3 页"));
     QVERIFY(Child<QWidget>(&screen, "nextPageButton")->isVisible());
 
@@ -317,10 +318,10 @@ void TestScreenBank::pagingThroughTheButtons() {
     Click(&screen, "firstPageButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 1 页  共 3 页"));
     Click(&screen, "nextPageButton");
-    QCOMPARE(list->item(0, kNumberColumn)->text(), QStringLiteral("51"));
+    QCOMPARE(ListCellText(list, 0, kNumberColumn), QStringLiteral("51"));
     Click(&screen, "nextPageButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 3 页  共 3 页"));
-    QCOMPARE(list->rowCount(), 20);
+    QCOMPARE(ListRowCount(list), 20);
     QCOMPARE(Column(list, kNumberColumn).first(), QStringLiteral("101"));
     QCOMPARE(Column(list, kNumberColumn).last(), QStringLiteral("120"));
 
@@ -328,7 +329,7 @@ void TestScreenBank::pagingThroughTheButtons() {
     AddBank({kSafety, kSingleChoice, kStaff, kEasy, 1, {}});
     Click(&screen, "nextPageButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 3 页  共 3 页"));
-    QCOMPARE(list->rowCount(), 21);
+    QCOMPARE(ListRowCount(list), 21);
     Click(&screen, "firstPageButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 1 页  共 3 页"));
     Click(&screen, "lastPageButton");
@@ -338,7 +339,7 @@ void TestScreenBank::pagingThroughTheButtons() {
     QVERIFY(seam->shown.empty());
 
     Click(&screen, "clearListButton");
-    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(ListRowCount(list), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
     QVERIFY(!Child<QWidget>(&screen, "lastPageButton")->isVisible());
 }
@@ -358,17 +359,19 @@ void TestScreenBank::openedAtOneQuestion() {
     QVERIFY(Child<QCheckBox>(&screen, "judgeCheckBox")->isChecked());
     QVERIFY(!Child<QCheckBox>(&screen, "multiCheckBox")->isChecked());
     QCOMPARE(PageText(&screen), QStringLiteral("第 2 页  共 2 页"));
-    QTableWidget* list = List(&screen);
-    QCOMPARE(list->rowCount(), 20);
-    const QList<QTableWidgetItem*> selected = list->selectedItems();
-    QVERIFY(!selected.isEmpty());
-    QCOMPARE(list->item(selected.first()->row(), kNumberColumn)->data(Qt::UserRole).toLongLong(),
-             wanted);
+    QTableView* list = List(&screen);
+    QCOMPARE(ListRowCount(list), 20);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    const auto* model = qobject_cast<const CListModel*>(list->model());
+    QVERIFY(model);
+    QCOMPARE(model->RowId(selected.first().row()), wanted);
+    QCOMPARE(list->currentIndex().row(), selected.first().row());
 
     // A question gone from the bank is said, and the list stays empty.
     CExamPaper gone(wanted + 1000);
     QCOMPARE(seam->LastText(), QStringLiteral("题库中已无此题！"));
-    QCOMPARE(List(&gone)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&gone)), 0);
 }
 
 void TestScreenBank::aNarrowerSearchOnPageThree() {
@@ -385,13 +388,13 @@ void TestScreenBank::aNarrowerSearchOnPageThree() {
     Check(&screen, false, true, false);
     Click(&screen, "searchButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 1 页  共 1 页"));
-    QCOMPARE(List(&screen)->rowCount(), 20);
+    QCOMPARE(ListRowCount(List(&screen)), 20);
     QCOMPARE(Column(List(&screen), kTypeColumn), QStringList(20, kTrueFalse));
 
     TypeInto(&screen, "keywordEdit", QStringLiteral("没有这样的题"));
     Click(&screen, "searchButton");
     QCOMPARE(PageText(&screen), QStringLiteral("第 1 页  共 0 页"));
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QVERIFY(seam->shown.empty());
 }
 
@@ -576,19 +579,19 @@ void TestScreenBank::deletingRowsKeepsTheListInStep() {
     QVERIFY(QTest::qWaitForWindowActive(&screen));
     Check(&screen, true, false, false);
     Click(&screen, "searchButton");
-    QTableWidget* list = List(&screen);
+    QTableView* list = List(&screen);
     QCOMPARE(ListedRows(list), BankNumbersAndStems());
 
     // 编号 5, then the row now shown as 5 (the former 6), then the last one by
     // the keyboard.
     DoubleClickRow(list, 4);
     QCOMPARE(ListedRows(list), BankNumbersAndStems());
-    QCOMPARE(list->rowCount(), 9);
-    QVERIFY(list->item(4, kStemColumn)->text().endsWith(QStringLiteral("第6题")));
+    QCOMPARE(ListRowCount(list), 9);
+    QVERIFY(ListCellText(list, 4, kStemColumn).endsWith(QStringLiteral("第6题")));
     DoubleClickRow(list, 4);
     QCOMPARE(ListedRows(list), BankNumbersAndStems());
     list->setFocus();
-    list->setCurrentCell(7, kStemColumn);
+    list->setCurrentIndex(list->model()->index(7, kStemColumn));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(ListedRows(list), BankNumbersAndStems());
     QCOMPARE(Column(list, kNumberColumn), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
@@ -602,10 +605,10 @@ void TestScreenBank::doubleClickBelowTheRowsDoesNothing() {
     screen.show();
     Check(&screen, true, false, false);
     Click(&screen, "searchButton");
-    QTableWidget* list = List(&screen);
-    const QRect last = list->visualItemRect(list->item(2, kStemColumn));
+    QTableView* list = List(&screen);
+    const QRect last = list->visualRect(list->model()->index(2, kStemColumn));
     DoubleClickAt(list, last.center() + QPoint(0, 60));
-    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(ListRowCount(list), 3);
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 3);
     QVERIFY(seam->shown.empty());
 }
@@ -660,7 +663,7 @@ void TestScreenBank::deletingTheWholeBank() {
     QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Question);
     QCOMPARE(seam->Last()->title, QStringLiteral("Kelvo提醒"));
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 300);
-    QCOMPARE(List(&screen)->rowCount(), 50);
+    QCOMPARE(ListRowCount(List(&screen)), 50);
 
     seam->answers = {true};
     {
@@ -672,7 +675,7 @@ void TestScreenBank::deletingTheWholeBank() {
     }
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 0);
     QVERIFY(BankPictureFiles().isEmpty());
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
     QVERIFY(!screen.findChild<QProgressDialog*>() ||
             !screen.findChild<QProgressDialog*>()->isVisible());
@@ -686,30 +689,30 @@ void TestScreenBank::aCellShowsWholeInItsBox() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     Check(&screen, true, true, true);
     Click(&screen, "searchButton");
-    QTableWidget* list = List(&screen);
+    QTableView* list = List(&screen);
     auto* box = Child<QTextEdit>(&screen, "cellBox");
 
     // The 序号 column shows nothing.
-    RightClick(list, list->visualItemRect(list->item(0, kNumberColumn)).center());
+    RightClick(list, list->visualRect(list->model()->index(0, kNumberColumn)).center());
     QVERIFY(!box->isVisible());
 
-    const QTableWidgetItem* stem = list->item(0, kStemColumn);
-    RightClick(list, list->visualItemRect(stem).center());
+    const QModelIndex stem = list->model()->index(0, kStemColumn);
+    RightClick(list, list->visualRect(stem).center());
     QVERIFY(box->isVisible());
-    QCOMPARE(box->toPlainText(), stem->text());
+    QCOMPARE(box->toPlainText(), stem.data().toString());
     QCOMPARE(box->height(), 100);
-    QCOMPARE(box->geometry().topLeft(), list->visualItemRect(stem).topLeft());
+    QCOMPARE(box->geometry().topLeft(), list->visualRect(stem).topLeft());
     SaveForViewing(&screen, QStringLiteral("bank-cell-box.png"));
 
     // The menu key opens the current cell; moving the focus on closes it.
     box->hide();
-    list->setCurrentCell(1, kOptionCColumn);
+    list->setCurrentIndex(list->model()->index(1, kOptionCColumn));
     list->setFocus();
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
                           list->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(list, &key);
     QVERIFY(box->isVisible());
-    QCOMPARE(box->toPlainText(), list->item(1, kOptionCColumn)->text());
+    QCOMPARE(box->toPlainText(), ListCellText(list, 1, kOptionCColumn));
     Child<QLineEdit>(&screen, "keywordEdit")->setFocus();
     QTRY_VERIFY(!box->isVisible());
     QVERIFY(seam->shown.empty());
@@ -729,7 +732,7 @@ void TestScreenBank::importEmptiesTheList() {
     screen.show();
     Check(&screen, true, true, true);
     Click(&screen, "searchButton");
-    QCOMPARE(List(&screen)->rowCount(), 3);
+    QCOMPARE(ListRowCount(List(&screen)), 3);
 
     // A file of another name opens no import and keeps the list.
     const auto importButton = [&] { Click(&screen, "importButton"); };
@@ -737,7 +740,7 @@ void TestScreenBank::importEmptiesTheList() {
                                                 QStringLiteral("question.xls"), importButton);
     QVERIFY(!seen.dialogShown);
     QCOMPARE(seen.notices, QStringList{"请选择'questions.xls'文件"});
-    QCOMPARE(List(&screen)->rowCount(), 3);
+    QCOMPARE(ListRowCount(List(&screen)), 3);
 
     // questions.xls: the import dialog over the bank, then an empty list.
     seen = ImportThroughScreen(*seam, QStringLiteral("q_complete.xls"),
@@ -747,7 +750,7 @@ void TestScreenBank::importEmptiesTheList() {
     QCOMPARE(seen.opener.data(), static_cast<QWidget*>(&screen));
     QCOMPARE(seen.notices, QStringList{"导入数据3条，已删除0条重复数据！"});
     QCOMPARE(Count(kQuestionsDb, QStringLiteral("select count(*) from question")), 6);
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
     QVERIFY(screen.isVisible());
 }
@@ -791,7 +794,7 @@ void TestScreenBank::renderedWithAFullPage() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     Check(&screen, true, true, true);
     Click(&screen, "searchButton");
-    QCOMPARE(List(&screen)->rowCount(), 50);
+    QCOMPARE(ListRowCount(List(&screen)), 50);
     FillChoiceForm(&screen, QStringLiteral("使用灭火器扑救初起火灾时，应对准火焰的哪个部位喷射？"));
     SaveForViewing(&screen, QStringLiteral("bank-full-page.png"));
     QVERIFY(seam->shown.empty());

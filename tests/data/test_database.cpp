@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,10 +9,14 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/database_key.h"
+#include "data/open_data.h"
+#include "data/pg_session.h"
 #include "data/schema.h"
 #include "scripted_seam.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 namespace {
 
@@ -44,7 +49,12 @@ private slots:
     void rowsAreStreamedInOrder();
     void sealedTextReadsBackByteForByte();
     void insertReturnsTheNewId();
+    void newerSchemaIsRefused_data();
     void newerSchemaIsRefused();
+    void serversThatCannotBeUsedAreNamed_data();
+    void serversThatCannotBeUsedAreNamed();
+    void statementsInTheServersWords_data();
+    void statementsInTheServersWords();
     void eachStepUpgradesTheVersionBefore_data();
     void eachStepUpgradesTheVersionBefore();
     void filesNotKelvosAreNotUpgraded();
@@ -156,6 +166,21 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
             {QStringLiteral("seal")}));
     }
     if (version == 3 && kind == DatabaseFile::Personnel) {
+        const QString insert = QStringLiteral(
+            "insert into ExamProgress (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 最近保存, "
+            "中断次数, 校验码) values (?, 2, '2026/01/01 08:00:00', 'd', 3, null, 0, 's')");
+        QVERIFY(conn.Execute(insert, {1}));
+    }
+    if (version == 3 && kind == DatabaseFile::Exam) {
+        QVERIFY(conn.Execute(QStringLiteral("update ticket set 抽题号='d'")));
+        for (const char* insert : {"insert into aside_question (参考ID, 题干) values (1, 'x')",
+                                   "insert into aside_ticket (参考ID, 抽题号) values (1, 'd')",
+                                   "insert into print_interim (题干) values ('x')"}) {
+            QVERIFY(conn.Execute(QString::fromUtf8(insert)));
+        }
+        QVERIFY(conn.Execute(QStringLiteral("insert into print_question (编号) values (1)")));
+    }
+    if (version == 4 && kind == DatabaseFile::Personnel) {
         QVERIFY(conn.Execute(QStringLiteral(
             "insert into ExamAnswer (成绩ID, 题序, 题数, 试题ID, 题型, 编码号, 分值, "
             "答题, 正误, 得分, 备注) values (1, 1, 1, 5, '单选题', '1213571415', "
@@ -168,15 +193,22 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
         QVERIFY(
             plan.GetString(QStringLiteral("detail")).contains(QLatin1String("examanswer_result")));
     }
-    if (version == 3 && kind == DatabaseFile::Exam) {
-        // A question drawn before the step has no bank ID; one drawn after has.
+    if (version == 4 && kind == DatabaseFile::Exam) {
+        // A question drawn before the step has no bank ID; one drawn after
+        // has, in every table a drawn question passes through.
         QVERIFY(conn.Query(QStringLiteral("select 试题ID from question"))
                     .IsNull(QStringLiteral("试题ID")));
-        QVERIFY(
-            conn.Execute(QStringLiteral("insert into interim (题干, 试题ID) values ('题', 42)")));
-        QCOMPARE(conn.Query(QStringLiteral("select 试题ID from interim"))
-                     .GetInt(QStringLiteral("试题ID")),
-                 qint64(42));
+        for (const char* table :
+             {"interim", "question", "aside_question", "print_interim", "print_question"}) {
+            const QString name = QString::fromUtf8(table);
+            QVERIFY(conn.Execute(
+                QStringLiteral("insert into %1 (题干, 试题ID) values ('题', 42)").arg(name)));
+            QCOMPARE(
+                conn.Query(
+                        QStringLiteral("select 试题ID from %1 where 试题ID is not null").arg(name))
+                    .GetInt(QStringLiteral("试题ID")),
+                qint64(42));
+        }
     }
     // The whole road from this version ends where a new file starts.
     QCOMPARE(UpgradeDatabase(conn), QString());
@@ -220,15 +252,28 @@ void TestDatabase::writeFailuresNameTheFile() {
     TempInstallation inst;
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
-    QVERIFY(
-        conn.Execute(QStringLiteral("create trigger refuse before insert on examinee begin "
-                                    "select raise(abort, 'refused'); end")));
+    const bool file = conn.Engine() == SqlEngine::SqlCipher;
+    if (file) {
+        QVERIFY(
+            conn.Execute(QStringLiteral("create trigger refuse before insert on examinee begin "
+                                        "select raise(abort, 'refused'); end")));
+    } else {
+        QVERIFY(
+            conn.Execute(QStringLiteral("create function kelvo_refuse() returns trigger "
+                                        "language plpgsql as $$ begin raise exception "
+                                        "'refused'; end $$")));
+        QVERIFY(
+            conn.Execute(QStringLiteral("create trigger refuse before insert on examinee "
+                                        "for each row execute function kelvo_refuse()")));
+    }
     ClearDataFailure();
     QVERIFY(conn.FailureText().isEmpty());
     QVERIFY(!conn.Execute(QStringLiteral("insert into examinee (编号) values (1)")));
     const QString text = conn.FailureText();
-    QVERIFY2(text.contains(inst.FilePath(kPersonnelDb)) && text.contains(QStringLiteral("refused")),
-             qPrintable(text));
+    // The file, or the server, is named.
+    const QString place = file ? inst.FilePath(kPersonnelDb)
+                               : QStringLiteral("数据库服务器") + ServerName(conn.Target());
+    QVERIFY2(text.contains(place) && text.contains(QStringLiteral("refused")), qPrintable(text));
     QCOMPARE(DataFailureText(), text);
     QCOMPARE(WithDataFailure(QStringLiteral("保存失败！")), QStringLiteral("保存失败！\n") + text);
     QCOMPARE(ReasonText(SQLITE_FULL), QStringLiteral("磁盘已满"));
@@ -245,8 +290,11 @@ void TestDatabase::failedStatementRollsTheWholeOperationBack() {
         QVERIFY(conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, ?)"),
                              {QStringLiteral("张三")}));
         QVERIFY(!conn.Execute(QStringLiteral("insert into nosuchtable values (1)")));
-        QVERIFY(conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (2, ?)"),
-                             {QStringLiteral("李四")}));
+        // The file engine goes on with the next statement, a server refuses
+        // it; either way nothing of the operation stays.
+        QCOMPARE(conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (2, ?)"),
+                              {QStringLiteral("李四")}),
+                 conn.Engine() == SqlEngine::SqlCipher);
         QVERIFY(!transaction.Commit());
     }
     QCOMPARE(CountRows(conn, QStringLiteral("examinee")), 0);
@@ -273,6 +321,9 @@ void TestDatabase::nothingRunsWhenTheTransactionCannotBegin() {
     TempInstallation inst;
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
+    if (conn.Engine() != SqlEngine::SqlCipher) {
+        QSKIP("a server's transaction begins at once; only the file engine waits for a writer");
+    }
     conn.Execute(QStringLiteral("insert into examinee (编号, 姓名) values (1, ?)"),
                  {QStringLiteral("王五")});
     CADOConn other;
@@ -407,24 +458,115 @@ void TestDatabase::insertReturnsTheNewId() {
     QCOMPARE(conn.Insert(QStringLiteral("insert into nosuch values (1)")), qint64(-1));
 }
 
+void TestDatabase::newerSchemaIsRefused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("exam.mdb") << kExamDb;
+    QTest::newRow("personnel.mdb") << kPersonnelDb;
+}
+
 void TestDatabase::newerSchemaIsRefused() {
+    QFETCH(QString, file);
     TempInstallation inst;
+    QString place;
     {
         CADOConn conn;
-        QVERIFY(conn.Connect(kExamDb));
-        QVERIFY(conn.Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion + 1)));
+        QVERIFY(conn.Connect(file));
+        place =
+            conn.Engine() == SqlEngine::SqlCipher ? inst.FilePath(file) : ServerName(conn.Target());
+        const QString newer = conn.Engine() == SqlEngine::SqlCipher
+                                  ? QStringLiteral("pragma user_version = %1")
+                                  : QStringLiteral("update kelvo_version set 版本 = %1");
+        QVERIFY(conn.Execute(newer.arg(kSchemaVersion + 1)));
     }
     ScopedScriptedSeam seam;
-    const QString problem = CheckDatabaseFiles(inst.Path());
-    QVERIFY2(
-        problem.contains(inst.FilePath(kExamDb)) && problem.contains(QStringLiteral("更新版本")),
-        qPrintable(problem));
+    const QString problem = OpenData(inst.Path());
+    QVERIFY2(problem.contains(place) && problem.contains(QStringLiteral("更新版本")),
+             qPrintable(problem));
     CADOConn conn;
-    QVERIFY(conn.Connect(kExamDb));
+    QVERIFY(conn.Connect(file));
     QCOMPARE(UpgradeDatabase(conn), problem);
     // Nothing was changed, and nothing said: the caller says it.
     QCOMPARE(SchemaVersion(conn), kSchemaVersion + 1);
     QVERIFY(seam->shown.empty());
+}
+
+void TestDatabase::serversThatCannotBeUsedAreNamed_data() {
+    QTest::addColumn<QString>("connection");  // %1: the test cluster's socket folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const QString unreachable = QStringLiteral("无法连接到服务器");
+    QTest::newRow("no server there") << "host=/nonexistent/kelvo port=5999 dbname=kelvo"
+                                     << "/nonexistent/kelvo:5999/kelvo" << unreachable;
+    QTest::newRow("a password in the setting") << "host=db.example dbname=kelvo password=secret"
+                                               << ""
+                                               << "不能写密码";
+    QTest::newRow("not a connection text") << "dbname='kelvo"
+                                           << ""
+                                           << "写得不对";
+    QTest::newRow("an unknown option") << "hots=db dbname=kelvo"
+                                       << ""
+                                       << "写得不对";
+    if (!TestServer().isEmpty()) {
+        QTest::newRow("a login the server refuses") << "%1 user=nobody_at_all dbname=postgres"
+                                                    << "/postgres"
+                                                    << "服务器拒绝了登录";
+        QTest::newRow("no such database") << "%1 user=kelvo dbname=nosuch_kelvo"
+                                          << "/nosuch_kelvo"
+                                          << "没有这个数据库";
+    }
+}
+
+void TestDatabase::serversThatCannotBeUsedAreNamed() {
+    QFETCH(QString, connection);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (connection.contains(QLatin1String("%1"))) {
+        // The cluster's own host and port.
+        QString hostAndPort = TestServer();
+        hostAndPort.remove(QRegularExpression(QStringLiteral("\\s*(user|dbname)=\\S+")));
+        connection = connection.arg(hostAndPort);
+    }
+    ScopedScriptedSeam seam;
+    CADOConn conn;
+    QVERIFY(!conn.ConnectServer(connection));
+    const QString said = conn.FailureText();
+    QVERIFY2(said.contains(reason) && said.contains(name), qPrintable(said));
+    QVERIFY(!conn.Query(QStringLiteral("select 1")).IsOpen());
+    QVERIFY(seam->shown.empty());
+    // Named in the working folder's settings, it keeps the program from
+    // opening its data, with the same words; nothing local is touched.
+    QTemporaryDir dir;
+    QVERIFY(WriteServerSetting(dir.path(), connection, false));
+    const QString problem = OpenData(dir.path());
+    QVERIFY2(problem.contains(reason), qPrintable(problem));
+    QVERIFY(!CurrentDataSource().IsServer());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kelvoconf.ini")});
+}
+
+void TestDatabase::statementsInTheServersWords_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("parameters");
+    QTest::newRow("placeholders") << "select * from t where a=? and b>?"
+                                  << "select * from t where a=$1 and b>$2" << 2;
+    QTest::newRow("quoted texts and names stay")
+        << "select '?', \"?\" from t where x='it''s ?' and y=?"
+        << "select '?', \"?\" from t where x='it''s ?' and y=$1" << 1;
+    QTest::newRow("like without regard to case")
+        << "select 1 from q where 题干 like ? escape '\\' and likely=1"
+        << "select 1 from q where 题干 ilike $1 escape '\\' and likely=1" << 1;
+    QTest::newRow("a dollar-quoted body stays")
+        << "do $x$ begin perform 1 where 'a' like 'b' or ? is null; end $x$"
+        << "do $x$ begin perform 1 where 'a' like 'b' or ? is null; end $x$" << 0;
+}
+
+void TestDatabase::statementsInTheServersWords() {
+    QFETCH(QString, sql);
+    QFETCH(QString, server);
+    QFETCH(int, parameters);
+    int count = -1;
+    QCOMPARE(PostgresText(sql, &count), server);
+    QCOMPARE(count, parameters);
 }
 
 void TestDatabase::positionNumbers() {
@@ -495,8 +637,8 @@ void TestDatabase::renumberingSeesEveryMisplacedNumber() {
                          {number == QLatin1String("-") ? QVariant() : QVariant(number.toInt())}));
     }
     QVERIFY(RenumberTable(conn, table));
-    const CRecordset rs =
-        conn.Query(QStringLiteral("select 编号 from %1 order by rowid").arg(table));
+    const CRecordset rs = conn.Query(
+        QStringLiteral("select 编号 from %1 order by %2").arg(table, conn.RowIdentity(table)));
     QCOMPARE(rs.GetRecordCount(), given.size());
     for (int row = 0; row < rs.GetRecordCount(); ++row) {
         QCOMPARE(rs.At(row, 0), QVariant(qlonglong(row + 1)));
@@ -533,8 +675,10 @@ void TestDatabase::renumberingKeepsEveryValueAndId() {
                          {i * 3, QStringLiteral("题%1").arg(i), i + 0.5, text});
         }
     }
-    conn.Execute(QStringLiteral("delete from %1 where rowid % 7 = 0 or rowid = 1").arg(table));
-    const QString order = QStringLiteral("select rowid, * from %1 order by rowid").arg(table);
+    const QString id = conn.RowIdentity(table);
+    conn.Execute(QStringLiteral("delete from %1 where %2 % 7 = 0 or %2 = 1").arg(table, id));
+    const QString order =
+        QStringLiteral("select %2 as kelvo_id, * from %1 order by %2").arg(table, id);
     const CRecordset before = conn.Query(order);
     QVERIFY(RenumberTable(conn, table));
     const CRecordset after = conn.Query(order);

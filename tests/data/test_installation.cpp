@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -191,9 +193,24 @@ void TestInstallation::madeWholeBesideTheTarget() {
     QString error;
     QVERIFY2(!CreateInstallation(target, &error).isEmpty(), qPrintable(error));
     QCOMPARE(Entries(target), Installed());
-    // Nothing else is left beside it, and the folder is not a private one.
+    // Nothing else is left beside it. Everything in it, the folder itself
+    // included, is its owner's alone: anyone else who could read a database
+    // could open it with the program's key.
     QCOMPARE(Entries(parent.path()), QStringList({"work"}));
-    QVERIFY(QFileInfo(target).permissions() & QFile::ExeOther);
+    QDirIterator all(target, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    QStringList checked{target};
+    while (all.hasNext()) {
+        checked << all.next();
+    }
+    QVERIFY(checked.size() > Installed().size());
+    for (const QString& path : checked) {
+        struct stat made;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &made) == 0);
+        QCOMPARE(
+            QString::number(made.st_mode & 0777, 8) + QLatin1Char(' ') + path,
+            QString::number(QFileInfo(path).isDir() ? 0700 : 0600, 8) + QLatin1Char(' ') + path);
+    }
     QVERIFY(MissingInstallationParts(target).isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 namespace {
 
@@ -85,9 +86,11 @@ void TestRenumbering::failureInsideATransactionLeavesTheTable() {
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     Fill(conn, {1, 2, 3, 4}, QStringLiteral("axbx"));
-    QVERIFY(conn.Execute(QStringLiteral(
-        "create trigger refuse before update of 编号 on examinee begin select raise(abort, "
-        "'refused'); end")));
+    QVERIFY(ExecuteInEngine(
+        conn,
+        QStringLiteral(
+            "create trigger refuse before update of 编号 on examinee begin select raise(abort, "
+            "'refused'); end")));
     {
         CTransaction transaction(conn);
         QCOMPARE(DeleteAndRenumber(conn, QStringLiteral("examinee"), QStringLiteral("姓名=?"),
@@ -97,7 +100,9 @@ void TestRenumbering::failureInsideATransactionLeavesTheTable() {
     }
     QCOMPARE(Rows(conn), QStringLiteral("a1 x2 b3 x4"));
     // The scratch table went with the rollback; the next run starts clean.
-    QVERIFY(conn.Execute(QStringLiteral("drop trigger refuse")));
+    QVERIFY(conn.Execute(conn.Engine() == SqlEngine::SqlCipher
+                             ? QStringLiteral("drop trigger refuse")
+                             : QStringLiteral("drop trigger refuse on examinee")));
     CTransaction transaction(conn);
     QCOMPARE(DeleteAndRenumber(conn, QStringLiteral("examinee"), QStringLiteral("姓名=?"),
                                {QStringLiteral("x")}),

@@ -51,12 +51,14 @@ private slots:
 
     void formRefusalsInOrder_data();
     void formRefusalsInOrder();
+    void badDatesAreRefused();
     void saveRefusals_data();
     void saveRefusals();
     void savedRowsCarryTheirCodes();
     void participantsContinueTheNumbers();
     void failedSaveLeavesNothing_data();
     void failedSaveLeavesNothing();
+    void participantsWrittenWhole();
     void paperList();
     void fullScoreOfEachKindOfPaper();
 
@@ -90,11 +92,31 @@ void TestExamCreation::formRefusalsInOrder_data() {
                                 << ""
                                 << ""
                                 << "请输入答题时限！";
+    const QString badLimit = QStringLiteral("答题时限必须是1到1440之间的整数（分钟）！");
+    for (const char* limit : {"0", "-5", "1441", "99999999999", "abc", "30分", "1e3", "nan"}) {
+        QTest::addRow("time limit %s", limit) << "期中" << limit << "6"
+                                              << "12.0" << badLimit;
+    }
+    QTest::newRow("time limit at its bound") << "期中"
+                                             << "1440"
+                                             << "6"
+                                             << "12.0"
+                                             << "";
     QTest::newRow("pass mark") << "期中"
                                << "30"
                                << ""
                                << ""
                                << "请输入合格分数！";
+    const QString badPass = QStringLiteral("合格分数必须是数字，例如 60 或 59.5！");
+    for (const char* pass : {"abc", "nan", "inf", "-1", "6,5", "1e1", "."}) {
+        QTest::addRow("pass mark %s", pass) << "期中"
+                                            << "30" << pass << "12.0" << badPass;
+    }
+    QTest::newRow("pass mark with a point") << "期中"
+                                            << "30"
+                                            << "7.5"
+                                            << "12.0"
+                                            << "";
     QTest::newRow("paper") << "期中"
                            << "30"
                            << "13"
@@ -128,6 +150,22 @@ void TestExamCreation::formRefusalsInOrder() {
     form.passMark = pass;
     form.fullScore = full;
     QCOMPARE(CheckNewExamForm(form), refusal);
+}
+
+void TestExamCreation::badDatesAreRefused() {
+    NewExamForm form = Form(QStringLiteral("期中"));
+    form.startDate = QDate();
+    QCOMPARE(CheckNewExamForm(form), QStringLiteral("开始时间无效，请重新选择！"));
+    form = Form(QStringLiteral("期中"));
+    form.endTime = QTime(25, 0);
+    QCOMPARE(CheckNewExamForm(form), QStringLiteral("结束时间无效，请重新选择！"));
+    // Nothing is written.
+    const std::vector<Participant> people = People({QStringLiteral("乙")});
+    const QStringList before = DumpAll();
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    QVERIFY(!SaveNewExam(conn, form, people).Saved());
+    QCOMPARE(DumpAll(), before);
 }
 
 void TestExamCreation::saveRefusals_data() {
@@ -240,9 +278,10 @@ void TestExamCreation::failedSaveLeavesNothing_data() {
     QTest::newRow("the last participant")
         << "create trigger refuse before insert on JoinExam when new.姓名='王五' begin select "
            "raise(abort, 'refused'); end";
+    // The seal goes in with the row, in the same statement.
     QTest::newRow("the last participant's seal")
-        << "create trigger refuse before update on JoinExam when new.姓名='王五' begin select "
-           "raise(abort, 'refused'); end";
+        << "create trigger refuse before insert on JoinExam when new.姓名='王五' and new.备注 is "
+           "not null begin select raise(abort, 'refused'); end";
     QTest::newRow("the duplicate removal")
         << "create trigger refuse before delete on JoinExam begin select raise(abort, "
            "'refused'); end";
@@ -267,6 +306,35 @@ void TestExamCreation::failedSaveLeavesNothing() {
     QVERIFY(!result.Saved());
     conn.Disconnect();
     QCOMPARE(DumpAll(), before);
+}
+
+void TestExamCreation::participantsWrittenWhole() {
+    // Each participant row is written whole, its code and seal with it: the
+    // save never goes back to a row it wrote, and the IDs continue the
+    // table's even after its last rows were deleted.
+    AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(0), TimeText(60),
+            People({QStringLiteral("甲"), QStringLiteral("乙")}));
+    QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from JoinExam where 姓名='乙'")));
+    QVERIFY(Exec(kPersonnelDb, QStringLiteral("create trigger refuse before update on JoinExam "
+                                              "begin select raise(abort, 'refused'); end")));
+    CADOConn conn;
+    QVERIFY(conn.Connect(kPersonnelDb));
+    const std::vector<Participant> people =
+        People({QStringLiteral("张三"), QStringLiteral("李四")});
+    const SaveExamResult result = SaveNewExam(conn, Form(QStringLiteral("期末考试")), people);
+    QCOMPARE(result.message, QStringLiteral("考试创建成功!"));
+    CRecordset rows = conn.Query(
+        QStringLiteral("select ID, 数字码, 备注 from JoinExam where 考试号=? order by ID"),
+        {result.examNo});
+    QCOMPARE(rows.GetRecordCount(), 2);
+    for (int j = 0; j < 2; ++j, rows.MoveNext()) {
+        const qint64 id = rows.GetInt(QStringLiteral("ID"));
+        QCOMPARE(id, qint64(3 + j));  // 1 and 2 were taken before
+        const qint64 code = kelvo_build::kParticipantAddend + people[j].eid * id;
+        QCOMPARE(rows.GetInt(QStringLiteral("数字码")), code);
+        QCOMPARE(rows.GetString(QStringLiteral("备注")),
+                 Md5OfGbk(people[j].name + QString::number(result.examNo) + QString::number(code)));
+    }
 }
 
 void TestExamCreation::paperList() {

@@ -301,9 +301,10 @@ void TestExamManagement::failedWritesLeaveEverything_data() {
     QTest::newRow("add participant: the row")
         << "add"
         << "create trigger refuse before insert on JoinExam" + refuse;
+    // The seal goes in with the row, in the same statement.
     QTest::newRow("add participant: its seal")
         << "add"
-        << "create trigger refuse before update of 备注 on JoinExam" + refuse;
+        << "create trigger refuse before insert on JoinExam when new.备注 is not null" + refuse;
 }
 
 void TestExamManagement::failedWritesLeaveEverything() {

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -53,7 +53,7 @@ ScreenStep LogInAsExamAdministrator() {
     };
 }
 
-int RowOf(QTableWidget* list, int column, const QString& text) {
+int RowOf(QTableView* list, int column, const QString& text) {
     return ColumnTexts(list, column).indexOf(text);
 }
 
@@ -120,17 +120,17 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     // Creation: the demo paper, three examinees of 教务处/科员, a day long.
     steps.push_back([&](QDialog* dialog) {
         QVERIFY(ExpectScreen<CCreateExam>(dialog));
-        auto* papers = Child<QTableWidget>(dialog, "paperTable");
+        auto* papers = Child<QTableView>(dialog, "paperTable");
         SetRowChecked(papers, RowOf(papers, 1, kPaper), true);
         Choose(dialog, "departmentComboBox", kDepartment);
         Choose(dialog, "jobComboBox", kJob);
         Click(dialog, "showButton");
-        auto* candidates = Child<QTableWidget>(dialog, "candidateTable");
+        auto* candidates = Child<QTableView>(dialog, "candidateTable");
         for (const QString& name : {QStringLiteral("王芳"), QStringLiteral("孙悦"), kNewcomer}) {
             SetRowChecked(candidates, RowOf(candidates, 1, name), true);
         }
         Click(dialog, "moveButton");
-        participants = ColumnTexts(Child<QTableWidget>(dialog, "chosenTable"), 1);
+        participants = ColumnTexts(Child<QTableView>(dialog, "chosenTable"), 1);
         Child<QDateEdit>(dialog, "endDateEdit")->setDate(m_now.date().addDays(1));
         Type(dialog, "examNameEdit", kExam);
         Type(dialog, "timeLimitEdit", QStringLiteral("30"));
@@ -141,7 +141,7 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     });
     steps.push_back([&](QDialog* dialog) {
         QVERIFY(ExpectScreen<CExamManagement>(dialog));
-        QVERIFY(ColumnTexts(Child<QTableWidget>(dialog, "examTable"), 2).contains(kExam));
+        QVERIFY(ColumnTexts(Child<QTableView>(dialog, "examTable"), 2).contains(kExam));
         Click(dialog, "backButton");
     });
     steps.push_back([&](QDialog* dialog) {
@@ -155,7 +155,7 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
         Choose(entry, "departmentComboBox", kDepartment);
         Choose(entry, "jobComboBox", kJob);
         Click(entry, "queryButton");
-        auto* exams = Child<QTableWidget>(entry, "examTable");
+        auto* exams = Child<QTableView>(entry, "examTable");
         QCOMPARE(ColumnTexts(exams, 2), QStringList{kExam});
         SetRowChecked(exams, 0, true);
         Click(entry, "enterButton");
@@ -191,21 +191,21 @@ void TestRoad::examAdministratorArrangesAndManagesAnExam() {
     later.push_back(LogInAsExamAdministrator());
     later.push_back([&](QDialog* console) { Click(console, "examManagementButton"); });
     later.push_back([&](QDialog* dialog) {
-        auto* exams = Child<QTableWidget>(dialog, "examTable");
+        auto* exams = Child<QTableView>(dialog, "examTable");
         SetRowChecked(exams, RowOf(exams, 2, kExam), true);
         Click(dialog, "viewExamineesButton");
-        auto* people = Child<QTableWidget>(dialog, "participantTable");
+        auto* people = Child<QTableView>(dialog, "participantTable");
         const auto shown = [people] {
             QStringList rows;
-            for (int row = 0; row < people->rowCount(); ++row) {
-                rows << people->item(row, 2)->text() + QLatin1Char(':') +
-                            people->item(row, 5)->text();
+            for (int row = 0; row < ListRowCount(people); ++row) {
+                rows << ListCellText(people, row, 2) + QLatin1Char(':') +
+                            ListCellText(people, row, 5);
             }
             return rows;
         };
         listed = shown();
-        for (int row = 0; row < people->rowCount(); ++row) {
-            SetRowChecked(people, row, people->item(row, 2)->text() == kNewcomer);
+        for (int row = 0; row < ListRowCount(people); ++row) {
+            SetRowChecked(people, row, ListCellText(people, row, 2) == kNewcomer);
         }
         Click(dialog, "deleteExamineeButton");
         refusals = seam->Texts();

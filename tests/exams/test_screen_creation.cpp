@@ -4,7 +4,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -42,18 +42,18 @@ Scene CreationScene() {
     return scene;
 }
 
-QTableWidget* Papers(QWidget* screen) {
-    return Child<QTableWidget>(screen, "paperTable");
+QTableView* Papers(QWidget* screen) {
+    return Child<QTableView>(screen, "paperTable");
 }
-QTableWidget* Candidates(QWidget* screen) {
-    return Child<QTableWidget>(screen, "candidateTable");
+QTableView* Candidates(QWidget* screen) {
+    return Child<QTableView>(screen, "candidateTable");
 }
-QTableWidget* Chosen(QWidget* screen) {
-    return Child<QTableWidget>(screen, "chosenTable");
+QTableView* Chosen(QWidget* screen) {
+    return Child<QTableView>(screen, "chosenTable");
 }
 
 void CheckPaper(QWidget* screen, const QString& name, bool on = true) {
-    QTableWidget* list = Papers(screen);
+    QTableView* list = Papers(screen);
     const int row = ColumnTexts(list, 1).indexOf(name);
     QVERIFY(row >= 0);
     SetRowChecked(list, row, on);
@@ -73,9 +73,9 @@ void Show(QWidget* screen, const QString& department, const QString& job = QStri
 
 // Checks the candidates of the given names and moves them over.
 void Move(QWidget* screen, const QStringList& names) {
-    QTableWidget* list = Candidates(screen);
-    for (int row = 0; row < list->rowCount(); ++row) {
-        SetRowChecked(list, row, names.contains(list->item(row, 1)->text()));
+    QTableView* list = Candidates(screen);
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        SetRowChecked(list, row, names.contains(ListCellText(list, row, 1)));
     }
     Click(screen, "moveButton");
 }
@@ -342,8 +342,8 @@ void TestScreenCreation::savingWritesSealedRowsAndClearsTheForm() {
 
     // The lists, the name, the limit and the pass mark are cleared; the paper
     // and the times stay for the next exam.
-    QCOMPARE(Candidates(&screen)->rowCount(), 0);
-    QCOMPARE(Chosen(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(Candidates(&screen)), 0);
+    QCOMPARE(ListRowCount(Chosen(&screen)), 0);
     for (const char* edit : {"examNameEdit", "timeLimitEdit", "passMarkEdit"}) {
         QVERIFY(Child<QLineEdit>(&screen, edit)->text().isEmpty());
     }

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "data/schema.h"
@@ -30,11 +30,11 @@ namespace {
 const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
 
-QTableWidget* Exams(QWidget* screen) {
-    return Child<QTableWidget>(screen, "examTable");
+QTableView* Exams(QWidget* screen) {
+    return Child<QTableView>(screen, "examTable");
 }
-QTableWidget* Participants(QWidget* screen) {
-    return Child<QTableWidget>(screen, "participantTable");
+QTableView* Participants(QWidget* screen) {
+    return Child<QTableView>(screen, "participantTable");
 }
 QString Text(QWidget* screen, const char* edit) {
     return Child<QLineEdit>(screen, edit)->text();
@@ -55,19 +55,19 @@ void CheckExam(QWidget* screen, const QString& name, bool on = true) {
 }
 
 void CheckParticipants(QWidget* screen, const QStringList& names) {
-    QTableWidget* list = Participants(screen);
-    for (int row = 0; row < list->rowCount(); ++row) {
-        SetRowChecked(list, row, names.contains(list->item(row, 2)->text()));
+    QTableView* list = Participants(screen);
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        SetRowChecked(list, row, names.contains(ListCellText(list, row, 2)));
     }
 }
 
 // "姓名:序号:状态" of the listed participants.
 QStringList Listed(QWidget* screen) {
     QStringList rows;
-    QTableWidget* list = Participants(screen);
-    for (int row = 0; row < list->rowCount(); ++row) {
-        rows << list->item(row, 2)->text() + QLatin1Char(':') + list->item(row, 1)->text() +
-                    QLatin1Char(':') + list->item(row, 5)->text();
+    QTableView* list = Participants(screen);
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        rows << ListCellText(list, row, 2) + QLatin1Char(':') + ListCellText(list, row, 1) +
+                    QLatin1Char(':') + ListCellText(list, row, 5);
     }
     return rows;
 }
@@ -160,12 +160,12 @@ void TestScreenManagement::refreshEndsWhatHasExpiredSince() {
     QCOMPARE(ColumnTexts(Exams(&screen), 6), (QStringList{"", "", ""}));
     CheckExam(&screen, QStringLiteral("乙考试"));
     Click(&screen, "viewExamineesButton");
-    QCOMPARE(Participants(&screen)->rowCount(), 4);
+    QCOMPARE(ListRowCount(Participants(&screen)), 4);
 
     m_now = TestNow().addSecs(600 * 60);  // every exam's end
     Click(&screen, "refreshButton");
     QCOMPARE(ColumnTexts(Exams(&screen), 6), (QStringList{"结束", "结束", "结束"}));
-    QCOMPARE(Participants(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(Participants(&screen)), 0);
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
     QCOMPARE(VerifyArrangementSeals(conn), RowCheck::Intact);
@@ -174,12 +174,12 @@ void TestScreenManagement::refreshEndsWhatHasExpiredSince() {
     // With no running exam left the list stays as it is, the participants go.
     CheckExam(&screen, QStringLiteral("甲考试"));
     Click(&screen, "viewExamineesButton");
-    QVERIFY(Participants(&screen)->rowCount() > 0);
+    QVERIFY(ListRowCount(Participants(&screen)) > 0);
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("update ExamArrange set 编号=编号+10")));
     Click(&screen, "refreshButton");
     QCOMPARE(ColumnTexts(Exams(&screen), 1), (QStringList{"1", "2", "3"}));
     QVERIFY(IsRowChecked(Exams(&screen), 0));
-    QCOMPARE(Participants(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(Participants(&screen)), 0);
     QVERIFY(seam->shown.empty());
 }
 
@@ -260,7 +260,7 @@ void TestScreenManagement::deletingTheMiddleExam() {
     QVERIFY(seam->shown.empty());  // no question, no message
     QCOMPARE(ColumnTexts(Exams(&screen), 1), (QStringList{"1", "2"}));
     QCOMPARE(ColumnTexts(Exams(&screen), 2), (QStringList{"甲考试", "丙考试"}));
-    QCOMPARE(Participants(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(Participants(&screen)), 0);
     QVERIFY(Text(&screen, "examNameEdit").isEmpty());
     QCOMPARE(Count(kPersonnelDb, QStringLiteral("select count(*) from JoinExam where 姓名 like "
                                                 "'乙%'")),
@@ -456,7 +456,7 @@ void TestScreenManagement::busyScreenLooksRight() {
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QCOMPARE(ColumnTexts(Exams(&screen), 2), scene.examNames);
     const int expired = scene.examNames.indexOf(scene.expiredExam);
-    QCOMPARE(Exams(&screen)->item(expired, 6)->text(), QStringLiteral("结束"));
+    QCOMPARE(ListCellText(Exams(&screen), expired, 6), QStringLiteral("结束"));
     CheckExam(&screen, scene.takenExam);
     Click(&screen, "viewExamineesButton");
     QVERIFY(Listed(&screen).filter(QStringLiteral(":已考")).size() >= 4);

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "data/schema.h"
@@ -29,11 +29,11 @@ using namespace scene;
 
 namespace {
 
-QTableWidget* List(QWidget* screen) {
-    return Child<QTableWidget>(screen, "examineeTable");
+QTableView* List(QWidget* screen) {
+    return Child<QTableView>(screen, "examineeTable");
 }
 
-void DoubleClickRow(QTableWidget* list, int row) {
+void DoubleClickRow(QTableView* list, int row) {
     const QRect cell = list->visualRect(list->model()->index(row, 1));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
 }
@@ -126,7 +126,7 @@ void TestScreenManager::searchFillsTheList() {
     QVERIFY(Child<QLineEdit>(&screen, "searchNameEdit")->text().isEmpty());
     QCOMPARE(Child<QComboBox>(&screen, "searchJobComboBox")->count(), 0);
     Click(&screen, "searchButton");
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QCOMPARE(seam->Texts(), QStringList{QStringLiteral("查询条件不能为空！")});
     QCOMPARE(seam->Last()->title, kReminderTitle);
 }
@@ -184,7 +184,7 @@ void TestScreenManager::addingShowsItsMessage() {
     QCOMPARE(seam->Last()->title, title);
     QCOMPARE(Register(), added.isEmpty() ? before : before + QStringList{added});
     // Adding does not refill the list.
-    QCOMPARE(List(&screen)->rowCount(), before.size());
+    QCOMPARE(ListRowCount(List(&screen)), before.size());
 }
 
 void TestScreenManager::doubleClickDeletesAndKeepsTheListInStep() {
@@ -193,7 +193,7 @@ void TestScreenManager::doubleClickDeletesAndKeepsTheListInStep() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     Click(&screen, "showAllButton");
-    QTableWidget* list = List(&screen);
+    QTableView* list = List(&screen);
     QCOMPARE(ColumnTexts(list, 0), (QStringList{"1", "2", "3", "4", "5"}));
 
     DoubleClickRow(list, 1);  // 王芳 of 教务处/科长
@@ -222,13 +222,13 @@ void TestScreenManager::doubleClickOnEmptySpaceDoesNothing() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     Click(&screen, "showAllButton");
-    QTableWidget* list = List(&screen);
+    QTableView* list = List(&screen);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        QPoint(10, list->viewport()->height() - 5));
     // A right double-click on a row deletes nothing either.
     QTest::mouseDClick(list->viewport(), Qt::RightButton, {},
                        list->visualRect(list->model()->index(0, 1)).center());
-    QCOMPARE(list->rowCount(), 5);
+    QCOMPARE(ListRowCount(list), 5);
     QCOMPARE(Register().size(), 5);
 }
 
@@ -240,7 +240,7 @@ void TestScreenManager::showAllAndClearList() {
     QCOMPARE(ColumnTexts(List(&screen), 2),
              (QStringList{kAcademic, kAcademic, kIt, kIt, kAcademic}));
     Click(&screen, "clearListButton");
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QVERIFY(seam->shown.empty());
 
     QVERIFY(Exec(kPersonnelDb, QStringLiteral("delete from examinee")));
@@ -262,7 +262,7 @@ void TestScreenManager::deleteAll() {
     QCOMPARE(seam->Last()->kind, ScriptedSeam::Kind::Question);
     QCOMPARE(seam->Last()->title, kReminderTitle);
     QCOMPARE(Register().size(), 5);
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
 
     seam->Clear();
     Click(&screen, "deleteAllButton");  // Yes
@@ -280,7 +280,7 @@ void TestScreenManager::importEmptiesTheList() {
     CExamManager screen;
     screen.show();
     Click(&screen, "showAllButton");
-    QCOMPARE(List(&screen)->rowCount(), 5);
+    QCOMPARE(ListRowCount(List(&screen)), 5);
 
     // Cancelled, or a file of another name: no import, the list stays.
     const auto importButton = [&] { Click(&screen, "importButton"); };
@@ -291,7 +291,7 @@ void TestScreenManager::importEmptiesTheList() {
                                QStringLiteral("Examinee.xls"), importButton);
     QCOMPARE(seen.notices, QStringList{"请选择'examinee.xls'文件"});
     QVERIFY(!seen.dialogShown);
-    QCOMPARE(List(&screen)->rowCount(), 5);
+    QCOMPARE(ListRowCount(List(&screen)), 5);
 
     // examinee.xls: the import dialog over the console, then an empty list and
     // a register numbered on.
@@ -302,7 +302,7 @@ void TestScreenManager::importEmptiesTheList() {
     QCOMPARE(seen.opener.data(), static_cast<QWidget*>(&screen));
     QCOMPARE(seen.notices,
              QStringList{"导入数据2条，已删除0条重复数据！\n另有1行数据不完整，未导入。"});
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
     QVERIFY(screen.isVisible());
     QStringList numbers;
     for (const QString& row : Register()) {
@@ -312,8 +312,8 @@ void TestScreenManager::importEmptiesTheList() {
 
     // A double-click after the next listing deletes the examinee it shows.
     Click(&screen, "showAllButton");
-    QCOMPARE(List(&screen)->rowCount(), 7);
-    const QString sixth = List(&screen)->item(5, 1)->text();
+    QCOMPARE(ListRowCount(List(&screen)), 7);
+    const QString sixth = ListCellText(List(&screen), 5, 1);
     DoubleClickRow(List(&screen), 5);
     QVERIFY(!Register().contains(QStringLiteral("6 ") + sixth));
     QCOMPARE(Register().size(), 6);
@@ -390,17 +390,17 @@ void TestScreenManager::busyRegisterLooksRight() {
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     Click(&screen, "showAllButton");
-    QTableWidget* list = List(&screen);
-    QVERIFY(list->rowCount() > 50);
+    QTableView* list = List(&screen);
+    QVERIFY(ListRowCount(list) > 50);
     Child<QLineEdit>(&screen, "searchNameEdit")->setText(QStringLiteral("王芳"));
     Choose(&screen, "searchDepartmentComboBox", kAcademic);
     Choose(&screen, "addDepartmentComboBox", kIt);
     Choose(&screen, "addJobComboBox", kEngineer);
     Child<QLineEdit>(&screen, "addNameEdit")->setText(QStringLiteral("欧阳晓峰"));
     // Every column shows its texts whole.
-    for (int column = 1; column < list->columnCount(); ++column) {
-        for (int row = 0; row < list->rowCount(); ++row) {
-            QVERIFY(list->fontMetrics().horizontalAdvance(list->item(row, column)->text()) <
+    for (int column = 1; column < list->model()->columnCount(); ++column) {
+        for (int row = 0; row < ListRowCount(list); ++row) {
+            QVERIFY(list->fontMetrics().horizontalAdvance(ListCellText(list, row, column)) <
                     list->columnWidth(column));
         }
     }

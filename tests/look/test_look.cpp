@@ -1,17 +1,22 @@
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include "look/look.h"
 #include "look/mymsgdlg.h"
+#include "look/progress_run.h"
 #include "look/readedit.h"
 #include "look/showmap.h"
 #include "look/widget_seam.h"
@@ -35,6 +40,8 @@ private slots:
     void boxesHoldTheirWholeText_data();
     void boxesHoldTheirWholeText();
     void standardDialogsSpeakChinese();
+    void workRunsOffTheScreensThread();
+    void quickWorkShowsNoProgress();
     void viewerBesideTheExam_data();
     void viewerBesideTheExam();
     void viewerShowsThePictureAndItsCloseBoxOnlyHides();
@@ -165,6 +172,83 @@ void TestLook::standardDialogsSpeakChinese() {
     QVERIFY(texts > 0);
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
     QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != QStringLiteral("Cancel"));
+}
+
+void TestLook::workRunsOffTheScreensThread() {
+    QDialog screen;
+    screen.show();
+    const Qt::HANDLE screenThread = QThread::currentThreadId();
+    Qt::HANDLE workThread = nullptr;
+    bool progressShown = false;
+    bool screenStayed = false;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    // After the delay: the progress window is up, closing the screen is
+    // refused while the work runs, and 取消 asks the work to stop.
+    QTimer::singleShot(kProgressDelayMs + 200, [&] {
+        auto* progress = screen.findChild<QProgressDialog*>();
+        progressShown = progress && progress->isVisible();
+        screen.close();
+        screenStayed = screen.isVisible();
+        if (progress) {
+            if (auto* cancel = progress->findChild<QPushButton*>()) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        }
+    });
+    bool stopped = false;
+    RunWithProgress(&screen, QStringLiteral("测试"), [&](const WorkProgress& progress) {
+        workThread = QThread::currentThreadId();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (!progress(QStringLiteral("正在工作……"), 1, 2)) {
+                stopped = true;
+                return;
+            }
+            QThread::msleep(5);
+        }
+    });
+    QVERIFY(workThread && workThread != screenThread);
+    QVERIFY(progressShown);
+    QVERIFY(screenStayed);
+    QVERIFY(stopped);
+    // The screen's thread kept turning meanwhile.
+    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    QVERIFY(!screen.findChild<QProgressDialog*>());
+    QVERIFY(screen.isVisible());
+
+    // Work that may not be cancelled runs to its end; 取消 is not offered.
+    bool ended = false;
+    bool offered = true;
+    QTimer::singleShot(kProgressDelayMs + 100, [&] {
+        auto* progress = screen.findChild<QProgressDialog*>();
+        offered = progress && progress->findChild<QPushButton*>();
+        screen.close();
+    });
+    RunWithProgress(
+        &screen, QStringLiteral("测试"),
+        [&](const WorkProgress& progress) {
+            QThread::msleep(kProgressDelayMs + 300);
+            ended = progress(QString(), 0, 0);
+        },
+        false);
+    QVERIFY(ended);
+    QVERIFY(!offered);
+    QVERIFY(screen.isVisible());
+}
+
+void TestLook::quickWorkShowsNoProgress() {
+    QDialog screen;
+    screen.show();
+    bool sawProgress = false;
+    RunWithProgress(&screen, QStringLiteral("测试"),
+                    [&](const WorkProgress&) { QThread::msleep(20); });
+    sawProgress = screen.findChild<QProgressDialog*>() != nullptr;
+    QVERIFY(!sawProgress);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestLook::viewerBesideTheExam_data() {

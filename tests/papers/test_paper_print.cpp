@@ -22,11 +22,17 @@ const QString kWorker = QStringLiteral("职工");
 const PrintInputs kInputs{QStringLiteral("安全知识考试"), QStringLiteral("45"),
                           QStringLiteral("60")};
 
+// What a printing cut off before its end left in printing's own tables.
 void AddLeftovers() {
-    Exec(kExamDb, QStringLiteral("insert into interim (题型, 题干, 答案, 分值) values "
+    Exec(kExamDb, QStringLiteral("insert into print_interim (题型, 题干, 答案, 分值) values "
                                  "('单选题', '上次剩下的', 'A', 1)"));
-    Exec(kExamDb, QStringLiteral("insert into question (编号, 题型, 题干, 答案, 分值) values "
-                                 "(1, '单选题', '上次考试的', 'A', 1)"));
+    Exec(kExamDb, QStringLiteral("insert into print_question (编号, 题型, 题干, 答案, 分值) "
+                                 "values (1, '单选题', '上次打印的', 'A', 1)"));
+}
+
+qint64 PrintTableRows() {
+    return Count(kExamDb, QStringLiteral("select count(*) from print_interim")) +
+           Count(kExamDb, QStringLiteral("select count(*) from print_question"));
 }
 
 QStringList Stems(const PrintedPaper& paper) {
@@ -58,6 +64,8 @@ private slots:
     void picturedQuestionsAreNeverPrinted();
     void shortageLeavesTheTablesEmpty();
     void missingPaper();
+    void interruptedExamIsSpared_data();
+    void interruptedExamIsSpared();
     void outputPaths_data();
     void outputPaths();
 
@@ -142,7 +150,7 @@ void TestPaperPrint::drawsTheWholePaper() {
         }
     }
     QCOMPARE(QStringList(drawnFrom.begin(), drawnFrom.end()), subjects);
-    QCOMPARE(WorkTableRows(), qint64(0));
+    QCOMPARE(PrintTableRows(), qint64(0));
 }
 
 void TestPaperPrint::brokenSealEndsTheProgram() {
@@ -158,7 +166,7 @@ void TestPaperPrint::brokenSealEndsTheProgram() {
     QCOMPARE((*m_seam)->Last()->kind, ScriptedSeam::Kind::Notice);
     QCOMPARE((*m_seam)->Last()->title, QStringLiteral("Kelvo提示"));
     QCOMPARE((*m_seam)->LastText(), QStringLiteral("试卷已被篡改,将退出程序！"));
-    QCOMPARE(WorkTableRows(), qint64(0));
+    QCOMPARE(PrintTableRows(), qint64(0));
 }
 
 void TestPaperPrint::picturedQuestionsAreNeverPrinted() {
@@ -204,7 +212,7 @@ void TestPaperPrint::shortageLeavesTheTablesEmpty() {
     QVERIFY(!(*m_seam)->ended);
     QVERIFY((*m_seam)->shown.empty());
     QCOMPARE(refusal, QStringLiteral("题库不能提供本次考试要求的“单选题”数量！"));
-    QCOMPARE(WorkTableRows(), qint64(0));
+    QCOMPARE(PrintTableRows(), qint64(0));
 }
 
 void TestPaperPrint::missingPaper() {
@@ -216,7 +224,36 @@ void TestPaperPrint::missingPaper() {
     QCOMPARE(refusal, QStringLiteral("找不到试卷“没有的试卷”！"));
     QVERIFY(!(*m_seam)->ended);
     // Nothing was drawn, so nothing was touched.
-    QCOMPARE(WorkTableRows(), qint64(2));
+    QCOMPARE(PrintTableRows(), qint64(2));
+}
+
+void TestPaperPrint::interruptedExamIsSpared_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<int>("result");
+    QTest::newRow("printed") << QStringLiteral("安全试卷") << int(PrintDrawResult::Drawn);
+    QTest::newRow("refused") << QStringLiteral("没有的试卷") << int(PrintDrawResult::Missing);
+}
+
+void TestPaperPrint::interruptedExamIsSpared() {
+    QFETCH(QString, paper);
+    QFETCH(int, result);
+    AddStandardBankAndPapers();
+    // An examinee's interrupted sheet on this PC: questions, answers, ticket.
+    Exec(kExamDb, QStringLiteral("insert into question (编号, 题型, 题干, 答案, 分值, 答题) values "
+                                 "(1, '单选题', '考到一半的', 'A', 1, 'B')"));
+    Exec(kExamDb, QStringLiteral("insert into interim (题型, 题干, 答案, 分值) values "
+                                 "('单选题', '抽到一半的', 'A', 1)"));
+    Exec(kExamDb, QStringLiteral("insert into ticket (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, "
+                                 "当前题号, 备注) values (3, 1, '2030/05/01 09:00:00', 'd', "
+                                 "1500, 1, 'seal')"));
+    const QStringList tables{QStringLiteral("question"), QStringLiteral("interim"),
+                             QStringLiteral("ticket")};
+    const QStringList sheet = Dump(kExamDb, tables);
+    QCOMPARE(sheet.size(), 3);
+    PrintedPaper printed;
+    QCOMPARE(int(DrawPrintedPaper(paper, kInputs, &printed)), result);
+    QCOMPARE(Dump(kExamDb, tables), sheet);
+    QCOMPARE(PrintTableRows(), qint64(0));
 }
 
 void TestPaperPrint::outputPaths_data() {
@@ -230,6 +267,11 @@ void TestPaperPrint::outputPaths_data() {
         << QStringLiteral("a:b*c?\"d\"<e>|f\\g\x01") << QStringLiteral("a_b_c__d__e__f_g_") + stamp;
     QTest::newRow("a hidden name") << QStringLiteral(".试卷") << QStringLiteral("_试卷") + stamp;
     QTest::newRow("blank name") << QStringLiteral("   ") << QStringLiteral("试卷") + stamp;
+    // Cut by bytes: 66 characters of three bytes each, 50 of four.
+    QTest::newRow("a long CJK name")
+        << QString(100, QChar(0x9898)) << QString(66, QChar(0x9898)) + stamp;
+    QTest::newRow("characters outside the basic plane")
+        << QStringLiteral("😀").repeated(60) << QStringLiteral("😀").repeated(50) + stamp;
 }
 
 void TestPaperPrint::outputPaths() {

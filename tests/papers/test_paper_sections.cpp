@@ -301,12 +301,13 @@ void TestPaperSections::sectionFromTheQuestionTable() {
     QVERIFY(installation.IsValid());
     CADOConn exam;
     QVERIFY(exam.Connect(kExamDb));
-    // Table order, not 编号, decides; null values read as empty texts.
-    QVERIFY(exam.Execute(
-        QStringLiteral("insert into question (编号, 题型, 题干, 答案, A, B, C, D, 分值) values "
-                       "(2, '单选题', '先写的', 'A', '甲', '乙', '丙', '丁', 3), "
-                       "(1, '多选题', '别的题型', 'AB', '甲', '乙', '丙', '丁', 4), "
-                       "(3, '单选题', '后写的', null, '甲', null, '丙', '丁', 3)")));
+    // The printed paper's own question table; table order, not 编号, decides;
+    // null values read as empty texts.
+    QVERIFY(exam.Execute(QStringLiteral(
+        "insert into print_question (编号, 题型, 题干, 答案, A, B, C, D, 分值) values "
+        "(2, '单选题', '先写的', 'A', '甲', '乙', '丙', '丁', 3), "
+        "(1, '多选题', '别的题型', 'AB', '甲', '乙', '丙', '丁', 4), "
+        "(3, '单选题', '后写的', null, '甲', null, '丙', '丁', 3)")));
     const QString text = BuildTypeSection(exam, kSingleChoice);
     QCOMPARE(text,
              QStringLiteral("单选题（每题3分，共6.0分）\n1、先写的（\u00A0\u00A0\u00A0\u00A0）\n") +

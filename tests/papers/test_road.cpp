@@ -6,12 +6,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "composition_driver.h"
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "look/look.h"
 #include "demo.h"
 #include "fixtures.h"
 #include "papers/csetpaper.h"
@@ -127,9 +128,9 @@ void TestRoad::composedPapersCanBeSat() {
     // demo's goes.
     {
         CTestManage management;
-        auto* list = Child<QTableWidget>(&management, "paperTable");
-        QCOMPARE(list->rowCount(), 5);
-        QCOMPARE(list->item(4, 1)->text(), QStringLiteral("三科月考"));
+        auto* list = Child<QTableView>(&management, "paperTable");
+        QCOMPARE(ListRowCount(list), 5);
+        QCOMPARE(ListCellText(list, 4, 1), QStringLiteral("三科月考"));
         auto questions = Open(kQuestionsDb);
         const PaperDetails details = ReadPaperDetails(*questions, 5);
         QVERIFY(details.texts[0].startsWith(QStringLiteral("每题2.0分。单选题包含3个科目,")));

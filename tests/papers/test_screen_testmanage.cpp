@@ -301,9 +301,8 @@ void TestScreenTestManage::keyboardAndNames() {
     CTestManage screen;
     screen.show();
     int controls = 0;
-    // The paper list takes Tab from cell to cell, so the buttons after it are
-    // never reached while it holds papers (its tab key navigation is on).
-    QEXPECT_FAIL("", "the paper list keeps Tab inside its cells", Continue);
+    // Tab leaves the paper list for the buttons after it, however many papers
+    // it holds.
     QCOMPARE(KeyboardGaps(&screen, &controls).join(QStringLiteral(", ")), QString());
     QVERIFY(controls >= 6);
     // The menu key opens the menu on the current row.

@@ -485,9 +485,15 @@ void TestDrawing::drawForPrint() {
     QCOMPARE(DrawTypeQuestions(bank, exam, kSingleChoice, kSafety,
                                QStringLiteral("职工:简单=%1;").arg(count), 2, purpose, &refusal),
              result);
-    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(drawn));
-    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim where 图片 is not null")),
+    // Printing draws into tables of its own, never the exam's.
+    const QString interim = WorkTablesFor(purpose).interim;
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from %1").arg(interim)), qint64(drawn));
+    QCOMPARE(Count(kExamDb,
+                   QStringLiteral("select count(*) from %1 where 图片 is not null").arg(interim)),
              qint64(withPicture));
+    if (purpose == DrawPurpose::Print) {
+        QCOMPARE(WorkTableRows(), qint64(0));
+    }
     QCOMPARE(refusal, message);
     QVERIFY(seam->shown.empty());
     QVERIFY(!seam->ended);
@@ -510,9 +516,11 @@ void TestDrawing::buildForPrintKeepsPlainAnswers() {
     }
     QVERIFY(BuildExamQuestions(exam, DrawPurpose::Print));
 
-    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
-    CRecordset rows = Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, "
-                                                   "图片, 分值 from question order by rowid"));
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from print_interim")), qint64(0));
+    QCOMPARE(WorkTableRows(), qint64(0));
+    CRecordset rows =
+        Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, 图片, 分值 "
+                                     "from print_question order by rowid"));
     QCOMPARE(rows.GetRecordCount(), 9);
     int number = 1;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++number) {

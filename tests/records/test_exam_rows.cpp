@@ -8,6 +8,7 @@
 #include "records/exam_rows.h"
 #include "records/vocabulary.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ void TestExamRows::failureWritesNothing() {
     QVERIFY(installation.IsValid());
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
-    QVERIFY(conn.Execute(
-        QStringLiteral("create trigger refuse before insert on JoinExam when new.姓名='乙' "
-                       "begin select raise(abort, 'refused'); end")));
+    QVERIFY(ExecuteInEngine(
+        conn, QStringLiteral("create trigger refuse before insert on JoinExam when new.姓名='乙' "
+                             "begin select raise(abort, 'refused'); end")));
     QCOMPARE(CreateExamRows(conn, Exam(QStringLiteral("期中考试")),
                             {Person(QStringLiteral("甲"), 7), Person(QStringLiteral("乙"), 8)}),
              qint64(-1));

@@ -43,6 +43,8 @@ private slots:
     void numbersPerTable();
     void multiSubjectSummary_data();
     void multiSubjectSummary();
+    void onlyTheThreeModesAreDrawn_data();
+    void onlyTheThreeModesAreDrawn();
 };
 
 void TestPaperRows::ruleString_data() {
@@ -258,3 +260,36 @@ void TestPaperRows::multiSubjectSummary() {
 
 QTEST_GUILESS_MAIN(TestPaperRows)
 #include "test_paper_rows.moc"
+
+void TestPaperRows::onlyTheThreeModesAreDrawn_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("status");
+    const int ok = int(PaperDrawJobs::Status::Ok);
+    const int tampered = int(PaperDrawJobs::Status::Tampered);
+    QTest::newRow("单科") << QStringLiteral("单科") << ok;
+    QTest::newRow("全科") << QStringLiteral("全科") << ok;
+    QTest::newRow("another word") << QStringLiteral("双科") << tampered;
+    QTest::newRow("emptied") << QString() << tampered;
+    QTest::newRow("with a blank") << QStringLiteral("单科 ") << tampered;
+}
+
+void TestPaperRows::onlyTheThreeModesAreDrawn() {
+    QFETCH(QString, mode);
+    QFETCH(int, status);
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    // Sealed by the formula over the mode as edited: only the mode is wrong.
+    const QStringList texts{"试卷一", mode, "职工:简单=2;", "2.0", "",    "",
+                            "",       "",   "安全",         "2",   "4.0", kCreated};
+    CADOConn conn;
+    QVERIFY(conn.Connect(kQuestionsDb));
+    QVERIFY(conn.Execute(
+        QStringLiteral("insert into exampaper (编号, 名称, 科目选项, 单选题, 单选分值, 判断题, "
+                       "判断分值, 多选题, 多选分值, 科目, 总题数, 满分, 创建时间, 备注) "
+                       "values (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[8],
+         texts[9].toInt(), texts[10], texts[11], Md5OfGbk(texts.join(QString()))}));
+    const PaperDrawJobs jobs = ReadPaperDrawJobs(conn, QStringLiteral("试卷一"));
+    QCOMPARE(int(jobs.status), status);
+    QCOMPARE(jobs.jobs.size(), size_t(status == int(PaperDrawJobs::Status::Ok) ? 1 : 0));
+}

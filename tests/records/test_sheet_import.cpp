@@ -13,6 +13,7 @@
 #include "records/vocabulary.h"
 #include "sheets.h"
 #include "temp_installation.h"
+#include "test_server.h"
 
 namespace {
 
@@ -329,7 +330,8 @@ void TestSheetImport::databaseFailureWritesNothing() {
     Seed(plan);
     const QStringList before = Everything(Conn(plan), plan);
     const int rows = before.size();
-    QVERIFY(Conn(plan).Execute(
+    QVERIFY(ExecuteInEngine(
+        Conn(plan),
         QStringLiteral("create trigger refuse_second before insert on %1 when (select count(*) "
                        "from %1) >= %2 begin select raise(abort, 'disk full'); end")
             .arg(Table(plan))

@@ -11,12 +11,16 @@
 
 #include "app/admin_passwords.h"
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
+#include "data/open_data.h"
+#include "data/pg_session.h"
 #include "data/schema.h"
 #include "records/exam_questions.h"
 #include "records/exam_rows.h"
 #include "records/vocabulary.h"
 #include "taking/entry.h"
+#include "test_server.h"
 #include "verify.h"
 
 namespace {
@@ -49,10 +53,23 @@ auto InFolder(const QString& dir, RecordingSeam** seam, F f) {
     auto owned = std::make_unique<RecordingSeam>();
     *seam = owned.get();
     std::unique_ptr<MessageSeam> before = InstallMessageSeam(std::move(owned));
+    // The folder's data, as the program opens it (on the server when the
+    // folder names one).
+    OpenData(dir);
     auto result = f();
+    UseDataSource({});
     InstallMessageSeam(std::move(before));
     QDir::setCurrent(previous);
     return result;
+}
+
+// A database of a working folder: its file, or the server it names.
+bool OpenIn(CADOConn& conn, const QString& dir, const QString& file) {
+    const DataSource source = ConfiguredDataSource(dir, nullptr);
+    if (source.IsServer() && IsSharedDatabaseName(file)) {
+        return conn.ConnectServer(source.server);
+    }
+    return conn.Connect(QDir(dir).filePath(file));
 }
 
 // ---- Operation checks ----
@@ -209,7 +226,7 @@ QStringList CheckAnswers(KillHarness&, const QString& dir, const QString& log, K
 qint64 CountRows(const QString& dir, const QString& file, const QString& sql,
                  const QVariantList& params) {
     CADOConn conn;
-    if (!conn.ConnectQuietly(QDir(dir).filePath(file))) {
+    if (!OpenIn(conn, dir, file)) {
         return -1;
     }
     const CRecordset rows = conn.Query(sql, params);
@@ -410,7 +427,7 @@ QStringList CheckInstallation(KillHarness& harness, const QString& dir, const QS
                                                       {kPersonnelDb, "ExamArrange"},
                                                       {kPersonnelDb, "LastPass"}}) {
             CADOConn conn;
-            conn.ConnectQuietly(QDir(folder).filePath(file));
+            OpenIn(conn, folder, file);
             seen << QStringLiteral("%1=%2").arg(table).arg(
                 conn.Query(QStringLiteral("select count(*) as n from %1").arg(table))
                     .GetInt(QStringLiteral("n")));
@@ -496,7 +513,18 @@ bool KillHarness::Prepare(QString* error) {
     QElapsedTimer timer;
     timer.start();
     QProcess setup;
-    setup.start(m_programs.setup, {demo, QStringLiteral("--demo")});
+    QStringList arguments{demo, QStringLiteral("--demo")};
+    if (!TestServer().isEmpty()) {
+        // The prepared installation on a database of its own; each kill
+        // starts from a copy of it.
+        m_baseDatabase = std::make_unique<TestServerDatabase>();
+        if (!m_baseDatabase->IsValid()) {
+            *error = QStringLiteral("no database on the test server");
+            return false;
+        }
+        arguments << QStringLiteral("--server") << m_baseDatabase->Connection();
+    }
+    setup.start(m_programs.setup, arguments);
     if (!setup.waitForFinished(kChildTimeoutMs) || setup.exitCode() != 0) {
         *error = QStringLiteral("kelvo-setup fails: ") +
                  QString::fromLocal8Bit(setup.readAllStandardError());
@@ -510,7 +538,7 @@ bool KillHarness::Prepare(QString* error) {
     // An exam with many participants, so that every kill of grading finds
     // someone left to grade.
     CADOConn personnel;
-    if (!personnel.ConnectQuietly(QDir(Base()).filePath(kPersonnelDb))) {
+    if (!OpenIn(personnel, Base(), kPersonnelDb)) {
         *error = personnel.FailureText();
         return false;
     }
@@ -600,6 +628,16 @@ KillReport KillHarness::Run(const KillOperation& operation, int kills) {
             report.faults << QStringLiteral("kill %1: cannot copy the installation").arg(k);
             continue;
         }
+        // On the server, the copy's own database, copied from the prepared one.
+        std::unique_ptr<TestServerDatabase> database;
+        if (m_baseDatabase && !installing) {
+            CloseIdleServerConnections();
+            database = std::make_unique<TestServerDatabase>(m_baseDatabase->Name());
+            if (!database->IsValid() || !WriteServerSetting(work, database->Connection(), false)) {
+                report.faults << QStringLiteral("kill %1: cannot copy the server's database").arg(k);
+                continue;
+            }
+        }
         const quint32 seed = m_random();
         if (!operation.start(*this, work, log, seed)) {
             report.faults
@@ -620,6 +658,7 @@ KillReport KillHarness::Run(const KillOperation& operation, int kills) {
         for (const QString& fault : faults) {
             report.faults << QStringLiteral("kill %1 (seed %2): %3").arg(k).arg(seed).arg(fault);
         }
+        CloseIdleServerConnections();
     }
     return report;
 }

@@ -27,6 +27,7 @@ struct KillReport {
 };
 
 class KillHarness;
+class TestServerDatabase;
 
 // One writing operation under the harness.
 struct KillOperation {
@@ -63,6 +64,8 @@ public:
     bool StartChild(const QString& program, const QStringList& args, bool waitsForReady);
     // The milliseconds of a whole run of kelvo-setup --demo, measured once.
     int SetupMilliseconds();
+    // True when the installations live on the test server.
+    bool OnServer() const { return m_baseDatabase != nullptr; }
 
 private:
     HarnessPrograms m_programs;
@@ -71,6 +74,8 @@ private:
     struct Child;
     std::unique_ptr<Child> m_child;
     int m_setupMs = 0;
+    // In a run against the server: the prepared installation's database.
+    std::unique_ptr<TestServerDatabase> m_baseDatabase;
 };
 
 // Copies a folder with everything in it.

@@ -31,6 +31,7 @@
 #include "data/adoconn.h"
 #include "data/clock.h"
 #include "data/message_seam.h"
+#include "data/open_data.h"
 #include "data/schema.h"
 #include "exams/exam_creation.h"
 #include "exams/exam_management.h"
@@ -661,6 +662,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     InstallMessageSeam(std::make_unique<KilleeSeam>());
+    // The folder's data as the program opens it: its files, or its server.
+    if (!OpenData(args[2]).isEmpty()) {
+        return 2;
+    }
     std::mt19937 random(args[3].toUInt());
     const QString operation = args[1];
     if (operation == QLatin1String("password")) {

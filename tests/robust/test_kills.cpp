@@ -46,6 +46,12 @@ void TestKills::operation() {
     const int kills =
         qEnvironmentVariableIsSet("KELVO_KILLS") ? qEnvironmentVariable("KELVO_KILLS").toInt() : 12;
     const KillOperation operation = KillHarness::Operations()[index];
+    if (m_harness->OnServer() && operation.name == QLatin1String("installation")) {
+        // Kelvo's tables are made on the server in one transaction; the demo
+        // that follows is several, and a database once written is never set up
+        // again, so a killed setup is run anew on another empty database.
+        QSKIP("the installation on a server is checked by test_server_exam_room");
+    }
     const KillReport report = m_harness->Run(operation, kills);
     qInfo("%s: %d kills, %d continued exams, %d installations run again",
           qPrintable(report.operation), report.kills, report.resumed, report.reinstalled);

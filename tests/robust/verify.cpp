@@ -10,15 +10,19 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #define SQLITE_HAS_CODEC 1
+#include <libpq-fe.h>
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
 #include "data/database_key.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
+#include "data/open_data.h"
 #include "data/schema.h"
 #include "kelvo_build_settings.h"
 #include "records/exam_rows.h"
@@ -39,13 +43,126 @@ QString Plain(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// ---- A bare reading of one file ----
+// ---- A bare reading of one file, or of the server ----
 
 using Row = std::map<QString, QVariant>;
 
-class File {
+class Reader {
 public:
-    File(const QString& path, QStringList* faults) : m_path(path), m_faults(faults) {
+    Reader(QString place, QStringList* faults) : m_place(std::move(place)), m_faults(faults) {}
+    virtual ~Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool Ok() const { return m_ok; }
+    void Fault(const QString& what) { *m_faults << m_place + ": " + what; }
+    virtual std::vector<Row> Rows(const QString& sql) = 0;
+    virtual void IntegrityCheck() = 0;
+    // The column of a table's order.
+    virtual QString Order(const QString& table) const = 0;
+    // True when the pictures are on the server, not in the folder.
+    virtual bool PicturesOnServer() const { return false; }
+
+    void NumbersRunFromOne(const QString& table) {
+        const std::vector<Row> rows =
+            Rows(QStringLiteral("select 编号 from %1 order by %2").arg(table, Order(table)));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].at(QStringLiteral("编号")).toLongLong() != qint64(i + 1)) {
+                Fault(QStringLiteral("%1: 编号 of row %2 is %3")
+                          .arg(table)
+                          .arg(i + 1)
+                          .arg(rows[i].at(QStringLiteral("编号")).toString()));
+                return;
+            }
+        }
+    }
+
+protected:
+    QString m_place;
+    QStringList* m_faults;
+    bool m_ok = false;
+};
+
+// The server read with libpq alone. Names the server folds to lower case
+// come back as the tables name them.
+class ServerReader final : public Reader {
+public:
+    ServerReader(const QString& connection, QStringList* faults)
+        : Reader(QStringLiteral("server"), faults) {
+        m_conn = PQconnectdb(connection.toUtf8().constData());
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            Fault(QStringLiteral("cannot connect: ") + QString::fromUtf8(PQerrorMessage(m_conn)));
+            return;
+        }
+        m_ok = true;
+    }
+    ~ServerReader() override { PQfinish(m_conn); }
+
+    std::vector<Row> Rows(const QString& sql) override {
+        std::vector<Row> rows;
+        if (!m_ok) {
+            return rows;
+        }
+        PGresult* result = PQexec(m_conn, sql.toUtf8().constData());
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            Fault(QStringLiteral("cannot read (%1): %2")
+                      .arg(sql, QString::fromUtf8(PQresultErrorMessage(result))));
+            PQclear(result);
+            return rows;
+        }
+        for (int r = 0; r < PQntuples(result); ++r) {
+            Row row;
+            for (int c = 0; c < PQnfields(result); ++c) {
+                QString column = QString::fromUtf8(PQfname(result, c));
+                if (column == QLatin1String("id") || column.size() == 1) {
+                    column = column.toUpper();
+                }
+                if (PQgetisnull(result, r, c)) {
+                    row[column] = QVariant();
+                    continue;
+                }
+                const QByteArray text(PQgetvalue(result, r, c), PQgetlength(result, r, c));
+                switch (PQftype(result, c)) {
+                    case 20:  // int8
+                    case 23:  // int4
+                        row[column] = QVariant(text.toLongLong());
+                        break;
+                    case 701:  // float8
+                        row[column] = QVariant(text.toDouble());
+                        break;
+                    default:
+                        row[column] = QVariant(QString::fromUtf8(text));
+                        break;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        PQclear(result);
+        return rows;
+    }
+    // The server keeps its own pages sound; a killed client leaves none half
+    // written.
+    void IntegrityCheck() override {}
+    QString Order(const QString& table) const override {
+        const QString name = table.toLower();
+        if (name == QLatin1String("examarrange")) {
+            return QStringLiteral("考试号");
+        }
+        return name == QLatin1String("examinee") || name == QLatin1String("joinexam") ||
+                       name == QLatin1String("examscore") || name == QLatin1String("question")
+                   ? QStringLiteral("ID")
+                   : QStringLiteral("rowid");
+    }
+    bool PicturesOnServer() const override { return true; }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+class File final : public Reader {
+public:
+    File(const QString& path, QStringList* faults)
+        : Reader(QFileInfo(path).fileName(), faults), m_path(path) {
         const QByteArray name = QFile::encodeName(path);
         // Read-write: a journal left hot by the kill is rolled back first, as
         // the engine does for the next program that opens the file.
@@ -57,14 +174,9 @@ public:
         sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
         m_ok = true;
     }
-    ~File() { sqlite3_close(m_db); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
+    ~File() override { sqlite3_close(m_db); }
 
-    bool Ok() const { return m_ok; }
-    void Fault(const QString& what) { *m_faults << QFileInfo(m_path).fileName() + ": " + what; }
-
-    std::vector<Row> Rows(const QString& sql) {
+    std::vector<Row> Rows(const QString& sql) override {
         std::vector<Row> rows;
         if (!m_ok) {
             return rows;
@@ -101,32 +213,17 @@ public:
         return rows;
     }
 
-    void IntegrityCheck() {
+    void IntegrityCheck() override {
         const std::vector<Row> rows = Rows(QStringLiteral("pragma integrity_check"));
         if (rows.size() != 1 || rows[0].begin()->second.toString() != QLatin1String("ok")) {
             Fault(QStringLiteral("integrity check failed"));
         }
     }
-
-    void NumbersRunFromOne(const QString& table) {
-        const std::vector<Row> rows =
-            Rows(QStringLiteral("select 编号 from %1 order by rowid").arg(table));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].at(QStringLiteral("编号")).toLongLong() != qint64(i + 1)) {
-                Fault(QStringLiteral("%1: 编号 of row %2 is %3")
-                          .arg(table)
-                          .arg(i + 1)
-                          .arg(rows[i].at(QStringLiteral("编号")).toString()));
-                return;
-            }
-        }
-    }
+    QString Order(const QString&) const override { return QStringLiteral("rowid"); }
 
 private:
     QString m_path;
-    QStringList* m_faults;
     sqlite3* m_db = nullptr;
-    bool m_ok = false;
 };
 
 QString T(const Row& row, const char* column) {
@@ -144,7 +241,7 @@ bool IsNull(const Row& row, const char* column) {
     return it == row.end() || !it->second.isValid();
 }
 
-void CheckPersonnel(File& file) {
+void CheckPersonnel(Reader& file) {
     file.IntegrityCheck();
     for (const char* table : {"examinee", "ExamArrange", "JoinExam", "ExamScore"}) {
         file.NumbersRunFromOne(QLatin1String(table));
@@ -243,26 +340,34 @@ void CheckPersonnel(File& file) {
     }
 }
 
-void CheckQuestions(File& file, const QDir& folder) {
+void CheckQuestions(Reader& file, const QDir& folder) {
     file.IntegrityCheck();
     for (const char* table : {"question", "Subject", "exampaper", "testpaper"}) {
         file.NumbersRunFromOne(QLatin1String(table));
     }
-    // A question naming a picture has its file; a file of no question (left
-    // when the kill came between a deletion and the file's removal) is no loss.
+    // A question naming a picture has its file (on a server, its row); a
+    // file of no question (left when the kill came between a deletion and the
+    // file's removal) is no loss.
+    std::set<QString> onServer;
+    if (file.PicturesOnServer()) {
+        for (const Row& p : file.Rows(QStringLiteral("select 图片 from kelvo_picture"))) {
+            onServer.insert(T(p, "图片"));
+        }
+    }
     for (const Row& q : file.Rows(
              QStringLiteral("select ID, 图片 from question where 图片 is not null order by ID"))) {
         const QString picture =
             folder.filePath(QStringLiteral("QuestionMap/%1.bmp").arg(T(q, "图片")));
-        if (!QFileInfo::exists(picture)) {
+        if (file.PicturesOnServer() ? onServer.count(T(q, "图片")) == 0
+                                    : !QFileInfo::exists(picture)) {
             file.Fault(QStringLiteral("question %1: picture file %2 missing")
                            .arg(I(q, "ID"))
                            .arg(picture));
         }
     }
     for (const char* table : {"exampaper", "testpaper"}) {
-        for (const Row& p : file.Rows(
-                 QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)))) {
+        for (const Row& p : file.Rows(QStringLiteral("select * from %1 order by rowid")
+                                          .arg(QLatin1String(table)))) {
             // The summary row of a multi-subject paper carries no seal.
             if (IsNull(p, "备注")) {
                 continue;
@@ -279,7 +384,7 @@ void CheckQuestions(File& file, const QDir& folder) {
     }
 }
 
-void CheckExam(File& file) {
+void CheckExam(Reader& file) {
     file.IntegrityCheck();
     file.NumbersRunFromOne(QStringLiteral("question"));
     const std::vector<Row> questions =
@@ -299,9 +404,15 @@ void CheckExam(File& file) {
                        .arg(tickets.size()));
     }
     for (const Row& t : tickets) {
-        const QString seal =
-            Md5(QLatin1String(kelvo_build::kTicketPrefix) + T(t, "参考ID") + T(t, "考试号") +
-                T(t, "抽题时间") + T(t, "已用秒数") + QString::number(questions.size()));
+        // Each field framed as its length, ":" and its text.
+        QString framed = QLatin1String(kelvo_build::kTicketPrefix);
+        for (const QString& field :
+             {QStringLiteral("考卷"), T(t, "参考ID"), T(t, "考试号"), T(t, "抽题时间"),
+              T(t, "抽题号"), T(t, "已用秒数"), T(t, "当前题号"), T(t, "当前答案"),
+              QString::number(questions.size())}) {
+            framed += QString::number(field.size()) + QLatin1Char(':') + field;
+        }
+        const QString seal = Md5(framed);
         if (seal != T(t, "备注")) {
             file.Fault(QStringLiteral("ticket: seal broken"));
         }
@@ -316,16 +427,25 @@ void CheckExam(File& file) {
 QStringList ReadFilesIndependently(const QString& dir) {
     QStringList faults;
     const QDir folder(dir);
-    {
-        File personnel(folder.filePath(kPersonnelDb), &faults);
-        if (personnel.Ok()) {
-            CheckPersonnel(personnel);
+    const DataSource source = ConfiguredDataSource(dir, nullptr);
+    if (source.IsServer()) {
+        ServerReader server(source.server, &faults);
+        if (server.Ok()) {
+            CheckPersonnel(server);
+            CheckQuestions(server, folder);
         }
-    }
-    {
-        File questions(folder.filePath(kQuestionsDb), &faults);
-        if (questions.Ok()) {
-            CheckQuestions(questions, folder);
+    } else {
+        {
+            File personnel(folder.filePath(kPersonnelDb), &faults);
+            if (personnel.Ok()) {
+                CheckPersonnel(personnel);
+            }
+        }
+        {
+            File questions(folder.filePath(kQuestionsDb), &faults);
+            if (questions.Ok()) {
+                CheckQuestions(questions, folder);
+            }
         }
     }
     {
@@ -346,6 +466,11 @@ QStringList RunProgramVerifiers(const QString& dir) {
     auto owned = std::make_unique<RecordingSeam>();
     RecordingSeam* seam = owned.get();
     std::unique_ptr<MessageSeam> before = InstallMessageSeam(std::move(owned));
+    // The data opened as the next start opens it.
+    const QString unusable = OpenData(dir);
+    if (!unusable.isEmpty()) {
+        faults << QStringLiteral("the data does not open: ") + unusable;
+    }
     {
         CADOConn personnel;
         if (!personnel.Connect(kPersonnelDb)) {
@@ -362,8 +487,9 @@ QStringList RunProgramVerifiers(const QString& dir) {
             // participant and arrangement seals, and the count codes of the
             // asker's exams. With nobody left untaken, the first row asks.
             CRecordset rows = personnel.Query(
-                QStringLiteral("select 姓名, 部门, 职务, min(ID) from JoinExam where 辅助码 is "
-                               "null group by 考试号 order by min(ID)"));
+                QStringLiteral("select 姓名, 部门, 职务 from JoinExam where ID in (select "
+                               "min(ID) from JoinExam where 辅助码 is null group by 考试号) "
+                               "order by ID"));
             if (rows.GetRecordCount() == 0) {
                 rows = personnel.Query(
                     QStringLiteral("select 姓名, 部门, 职务 from JoinExam order by ID limit 1"));
@@ -387,6 +513,7 @@ QStringList RunProgramVerifiers(const QString& dir) {
         }
     }
     InstallMessageSeam(std::move(before));
+    UseDataSource({});
     QDir::setCurrent(previous);
     return faults;
 }

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -134,7 +133,7 @@ void TestScoresRoad::SitTheOpenExam(const QString& name, int minutes, const Answ
         Choose(entry, "departmentComboBox", kDepartment);
         Choose(entry, "jobComboBox", kJob);
         Click(entry, "queryButton");
-        auto* exams = Child<QTableWidget>(entry, "examTable");
+        auto* exams = Child<QTableView>(entry, "examTable");
         const int row = ColumnTexts(exams, 2).indexOf(m_exam);
         QVERIFY(row >= 0);
         SetRowChecked(exams, row, true);
@@ -189,7 +188,7 @@ void TestScoresRoad::twoExamineesToASheetAndAWorkbook() {
     steps.push_back([&](QDialog* dialog) {
         QVERIFY(ExpectScreen<CCheckScore>(dialog));
         Click(dialog, "showAllButton");
-        auto* list = Child<QTableWidget>(dialog, "resultTable");
+        auto* list = Child<QTableView>(dialog, "resultTable");
         listed = ColumnTexts(list, kResultNameColumn);
         Click(dialog, "checkAllButton");
         Click(dialog, "exportButton");
@@ -280,7 +279,8 @@ void TestScoresRoad::threeExamineesToTheItemAnalysis() {
     steps.push_back([&](QDialog* dialog) {
         QVERIFY(ExpectScreen<CCheckScore>(dialog));
         Click(dialog, "showAllButton");
-        Child<QTableWidget>(dialog, "resultTable")->setCurrentCell(0, kResultNameColumn);
+        auto* list = Child<QTableView>(dialog, "resultTable");
+        list->setCurrentIndex(list->model()->index(0, kResultNameColumn));
         // From the screen's own loop, so the analysis comes to the next step.
         QTimer::singleShot(0, dialog, [dialog] { Click(dialog, "analysisButton"); });
     });

@@ -86,7 +86,6 @@ private slots:
     void cellsAreDecoded();
     void brokenCodeStops_data();
     void brokenCodeStops();
-    void unsealedResultIsListed();
     void examNames();
     void exportRules_data();
     void exportRules();
@@ -200,16 +199,6 @@ void TestScoreQuery::cellsAreDecoded() {
                           kPaperName, QStringLiteral("2026-03-01 08:15:00")}));
     QCOMPARE(all.rows[3].Cell(kResultScoreColumn), QStringLiteral("6.5"));
     QCOMPARE(all.rows[3].Cell(kResultPassedColumn), QStringLiteral("是"));
-
-    // Null values leave their cells empty; a null pass code is no tampering.
-    Exec(kPersonnelDb,
-         QStringLiteral("update ExamScore set 判断码=null, 数字码=null, 考试用时=null, "
-                        "\"32位码\"=null where ID=5"));
-    const ResultListing again = ListAll();
-    QCOMPARE(int(again.outcome), int(ListOutcome::Listed));
-    QCOMPARE(again.rows[4].Cell(kResultScoreColumn), QString());
-    QCOMPARE(again.rows[4].Cell(kResultPassedColumn), QString());
-    QCOMPARE(again.rows[4].Cell(kResultDurationColumn), QString());
 }
 
 void TestScoreQuery::brokenCodeStops_data() {
@@ -254,6 +243,21 @@ void TestScoreQuery::brokenCodeStops_data() {
     QTest::newRow("result without its arrangement")
         << QStringLiteral("delete from ExamArrange where 考试名称='期末考试'") << qint64(0)
         << QString();
+    // Every result is sealed in the transaction that writes it: a seal or
+    // pass code that is not there was taken away by hand.
+    QTest::newRow("result seal emptied, coded score raised")
+        << QStringLiteral("update ExamScore set \"32位码\"=null, 判断码='%1' where ID=2")
+               .arg(expected::CodedScore(10))
+        << qint64(0) << QString();
+    QTest::newRow("result seal an empty text")
+        << QStringLiteral("update ExamScore set \"32位码\"='' where ID=1") << qint64(0)
+        << QString();
+    QTest::newRow("pass code emptied")
+        << QStringLiteral("update ExamScore set 数字码=null where ID=5") << qint64(5)
+        << QStringLiteral("张三");
+    QTest::newRow("every result of an exam removed")
+        << QStringLiteral("delete from ExamScore where 考试名称='期末考试'") << qint64(0)
+        << QString();
     QTest::newRow("result moved to another exam number")
         << QStringLiteral("update ExamScore set 考试号=99 where ID=5") << qint64(0) << QString();
 }
@@ -276,18 +280,6 @@ void TestScoreQuery::brokenCodeStops() {
     // The query verifies every result, not only the ones it finds.
     QCOMPARE(int(Query({QStringLiteral("王五"), {}, {}, {}}).outcome), int(ListOutcome::Tampered));
     QCOMPARE(int(Query({}).outcome), int(ListOutcome::Tampered));
-}
-
-void TestScoreQuery::unsealedResultIsListed() {
-    // A result without a seal is not checked against one: listed as it stands.
-    Exec(kPersonnelDb,
-         QStringLiteral("update ExamScore set \"32位码\"=null, 考试用时='00:00:01' where ID=3"));
-    Exec(kPersonnelDb, QStringLiteral("update ExamScore set \"32位码\"='' where ID=1"));
-    const ResultListing all = ListAll();
-    QCOMPARE(int(all.outcome), int(ListOutcome::Listed));
-    QCOMPARE(all.rows.size(), size_t(5));
-    QCOMPARE(all.rows[2].Cell(kResultDurationColumn), QStringLiteral("00:00:01"));
-    QCOMPARE(all.rows[2].Cell(kResultPassedColumn), QStringLiteral("是"));
 }
 
 void TestScoreQuery::examNames() {

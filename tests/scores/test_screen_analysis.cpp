@@ -10,7 +10,6 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtCharts/QScatterSeries>
@@ -256,9 +255,9 @@ void TestScreenAnalysis::fromTheScoreQueryToTheBank() {
     CCheckScore query;
     query.show();
     Click(&query, "showAllButton");
-    auto* list = Child<QTableWidget>(&query, "resultTable");
-    QCOMPARE(list->rowCount(), kTakers);
-    list->setCurrentCell(5, kResultNameColumn);
+    auto* list = Child<QTableView>(&query, "resultTable");
+    QCOMPARE(list->model()->rowCount(), kTakers);
+    list->setCurrentIndex(list->model()->index(5, kResultNameColumn));
 
     const SceneQuestion& wrong = m_scene.questions[size_t(m_scene.alwaysWrong)];
     QString wrongPasswordSaid;
@@ -299,13 +298,13 @@ void TestScreenAnalysis::answerSheetForAnAppeal() {
     QCOMPARE(seam->LastText(), QStringLiteral("请选择一条成绩！"));
 
     Click(&query, "showAllButton");
-    auto* list = Child<QTableWidget>(&query, "resultTable");
+    auto* list = Child<QTableView>(&query, "resultTable");
     const int row = 17;
-    const QString name = list->item(row, kResultNameColumn)->text();
+    const QString name = list->model()->index(row, kResultNameColumn).data().toString();
     const auto examinee = std::find(m_scene.examinees.begin(), m_scene.examinees.end(), name);
     QVERIFY(examinee != m_scene.examinees.end());
     const QStringList given = m_scene.answers[size_t(examinee - m_scene.examinees.begin())];
-    list->setCurrentCell(row, kResultNameColumn);
+    list->setCurrentIndex(list->model()->index(row, kResultNameColumn));
 
     const QString pdf = m_fixture.FilePath(QStringLiteral("答卷.pdf"));
     seam->fileNames.push_back(pdf);

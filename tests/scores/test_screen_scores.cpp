@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -37,22 +37,22 @@ namespace {
 
 const ScopedClock kTestClock(&fixtures::TestNow);
 
-QTableWidget* List(QWidget* screen) {
-    return Child<QTableWidget>(screen, "resultTable");
+QTableView* List(QWidget* screen) {
+    return Child<QTableView>(screen, "resultTable");
 }
 
 QStringList Column(QWidget* screen, int column) {
     QStringList cells;
-    QTableWidget* list = List(screen);
-    for (int row = 0; row < list->rowCount(); ++row) {
-        cells << list->item(row, column)->text();
+    QTableView* list = List(screen);
+    for (int row = 0; row < ListRowCount(list); ++row) {
+        cells << ListCellText(list, row, column);
     }
     return cells;
 }
 
 int CheckedRows(QWidget* screen) {
     int checked = 0;
-    for (int row = 0; row < List(screen)->rowCount(); ++row) {
+    for (int row = 0; row < ListRowCount(List(screen)); ++row) {
         checked += IsRowChecked(List(screen), row, kResultCheckColumn) ? 1 : 0;
     }
     return checked;
@@ -151,20 +151,20 @@ void TestScreenScores::queryListsAndRefuses() {
 
     Choose(&screen, "examNameComboBox", QStringLiteral("期中考试"));
     Click(&screen, "queryButton");
-    QCOMPARE(List(&screen)->rowCount(), 1);
+    QCOMPARE(ListRowCount(List(&screen)), 1);
 
     TypeInto(&screen, "nameEdit", QStringLiteral("赵六"));
     const int shown = int(seam->shown.size());
     Click(&screen, "queryButton");
     QCOMPARE(seam->LastText(), QStringLiteral("找不到考生成绩记录！"));
     QCOMPARE(int(seam->shown.size()), shown + 1);
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
 
     Click(&screen, "clearButton");
     QCOMPARE(Child<QLineEdit>(&screen, "nameEdit")->text(), QString());
     QCOMPARE(exams->currentIndex(), -1);
     Click(&screen, "showAllButton");
-    QCOMPARE(List(&screen)->rowCount(), 5);
+    QCOMPARE(ListRowCount(List(&screen)), 5);
     SaveForViewing(&screen, QStringLiteral("score_query.png"));
     QVERIFY(screen.width() <= 1366 && screen.height() <= 700);
     QVERIFY(!seam->ended);
@@ -223,7 +223,7 @@ void TestScreenScores::brokenSealStopsTheProgram() {
     QCOMPARE(timed->text, kDatabaseTamperedText);
     QCOMPARE(timed->title, kNoticeTitle);
     QCOMPARE(timed->seconds, 6);
-    QCOMPARE(List(&screen)->rowCount(), 0);
+    QCOMPARE(ListRowCount(List(&screen)), 0);
 }
 
 void TestScreenScores::excelExport() {
@@ -240,7 +240,7 @@ void TestScreenScores::excelExport() {
     QCOMPARE(int(table.rows.size()), 3);
     for (int row = 0; row < 3; ++row) {
         for (int column = kResultNumberColumn; column <= kResultExamNameColumn; ++column) {
-            const QString listed = List(&screen)->item(row, column)->text();
+            const QString listed = ListCellText(List(&screen), row, column);
             const QString read = table.rows[size_t(row)].at(column - 1);
             // The score is a number cell with one decimal shown.
             if (column == kResultScoreColumn) {

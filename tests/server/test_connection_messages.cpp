@@ -1,5 +1,6 @@
-// A database that cannot be opened is said by the caller, once, in the
-// wrapper's words, and then the operation's own message follows as before.
+// A database that cannot be opened is said once, in the wrapper's words: by a
+// screen through ConnectOrSay, or after the operation's own message when logic
+// hands the failure back.
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 
 #include "app/admin_passwords.h"
 #include "data/adoconn.h"
+#include "data/data_source.h"
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "look/connect_or_say.h"
@@ -24,8 +26,20 @@ private slots:
 void TestConnectionMessages::callersSayWhatTheWrapperFound() {
     TempInstallation inst;
     QVERIFY(inst.IsValid());
-    QVERIFY(QFile::remove(inst.FilePath(kPersonnelDb)));
-    const QString missing = QFileInfo(inst.FilePath(kPersonnelDb)).absoluteFilePath();
+    // personnel.mdb cannot be opened: its file is gone, or its server is.
+    QString missing;
+    QString reason;
+    if (CurrentDataSource().IsServer()) {
+        DataSource gone = CurrentDataSource();
+        gone.server = QStringLiteral("host=/nonexistent/kelvo port=5999 dbname=kelvo");
+        UseDataSource(gone);
+        missing = QStringLiteral("/nonexistent/kelvo:5999/kelvo");
+        reason = QStringLiteral("无法连接到服务器");
+    } else {
+        QVERIFY(QFile::remove(inst.FilePath(kPersonnelDb)));
+        missing = QFileInfo(inst.FilePath(kPersonnelDb)).absoluteFilePath();
+        reason = QStringLiteral("文件不存在");
+    }
     {
         ScopedScriptedSeam seam;
         CADOConn conn;
@@ -33,32 +47,31 @@ void TestConnectionMessages::callersSayWhatTheWrapperFound() {
         QCOMPARE(seam->shown.size(), size_t(1));
         QCOMPARE(seam->shown[0].title, kProgramTitle);
         QCOMPARE(seam->shown[0].text, conn.FailureText());
-        QVERIFY2(seam->shown[0].text.contains(missing) &&
-                     seam->shown[0].text.contains(QStringLiteral("文件不存在")),
+        QVERIFY2(seam->shown[0].text.contains(missing) && seam->shown[0].text.contains(reason),
                  qPrintable(seam->shown[0].text));
     }
     {
-        // A login: the file's box, then the login's own.
+        // Logic shows nothing: a login hands back its own message followed by
+        // what failed where, for the screen to say once.
         ScopedScriptedSeam seam;
+        AdminMessage message;
         QCOMPARE(CheckAdminLogin(AdminRole::SystemAdmin, QStringLiteral("admin"),
-                                 QStringLiteral("135790")),
+                                 QStringLiteral("135790"), &message),
                  LoginCheck::Failure);
-        QCOMPARE(seam->shown.size(), size_t(2));
-        QCOMPARE(seam->shown[0].title, kProgramTitle);
-        QVERIFY(seam->shown[0].text.contains(missing));
-        QCOMPARE(seam->shown[1].text, QStringLiteral("登录失败！"));
+        QVERIFY(seam->shown.empty());
+        QVERIFY2(message.text.startsWith(QStringLiteral("登录失败！")) &&
+                     message.text.contains(missing),
+                 qPrintable(message.text));
     }
     {
-        // Logic that reports its failure to the screen says the file first.
+        ClearDataFailure();
         ScopedScriptedSeam seam;
         const EntryQueryResult result =
             QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"),
                            QDateTime::currentDateTime());
         QVERIFY(result.failed);
-        QCOMPARE(seam->shown.size(), size_t(1));
-        QCOMPARE(seam->shown[0].title, kProgramTitle);
-        QVERIFY(seam->shown[0].text.contains(missing));
-        QCOMPARE(DataFailureText(), seam->shown[0].text);
+        QVERIFY(seam->shown.empty());
+        QVERIFY2(DataFailureText().contains(missing), qPrintable(DataFailureText()));
     }
 }
 

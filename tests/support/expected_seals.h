@@ -87,4 +87,34 @@ inline QString AnswerSeal(const CRecordset& row) {
     return Md5OfGbk(joined);
 }
 
+// The resume ticket's and the progress mark's fields, each written as its
+// length in characters, ":" and its text, after the ticket prefix.
+inline QString Framed(const QStringList& fields) {
+    QString joined = QLatin1String(kelvo_build::kTicketPrefix);
+    for (const QString& field : fields) {
+        joined += QStringLiteral("%1:%2").arg(field.size()).arg(field);
+    }
+    return Md5OfGbk(joined);
+}
+
+// ticket.备注: "考卷", 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号,
+// 当前答案, number of questions.
+inline QString TicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt,
+                          const QString& drawId, int secondsUsed, int current,
+                          const QString& pending, int questions) {
+    return Framed({QStringLiteral("考卷"), QString::number(participantId), QString::number(examNo),
+                   drawnAt, drawId, QString::number(secondsUsed), QString::number(current), pending,
+                   QString::number(questions)});
+}
+
+// ExamProgress.校验码: "进度", 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数,
+// 最近保存, 中断次数.
+inline QString ProgressSeal(qint64 participantId, qint64 examNo, const QString& drawnAt,
+                            const QString& drawId, int secondsUsed, const QString& lastSaved,
+                            int interruptions) {
+    return Framed({QStringLiteral("进度"), QString::number(participantId), QString::number(examNo),
+                   drawnAt, drawId, QString::number(secondsUsed), lastSaved,
+                   QString::number(interruptions)});
+}
+
 }  // namespace expected

@@ -6,6 +6,7 @@
 #include "data/seals.h"
 #include "expected_seals.h"
 #include "records/exam_questions.h"
+#include "test_server.h"
 
 namespace fixtures {
 
@@ -28,7 +29,7 @@ std::unique_ptr<CADOConn> Open(const QString& file) {
 
 bool Exec(const QString& file, const QString& sql, const QVariantList& params) {
     CADOConn conn;
-    const bool ok = conn.Connect(file) && conn.Execute(sql, params);
+    const bool ok = conn.Connect(file) && ExecuteInEngine(conn, sql, params);
     if (!ok) {
         QTest::qFail(
             qPrintable(
@@ -59,11 +60,16 @@ QStringList Dump(const QString& file, const QStringList& tables) {
     CADOConn conn;
     conn.Connect(file);
     for (const QString& table : tables) {
-        const CRecordset rs =
-            conn.Query(QStringLiteral("select * from %1 order by rowid").arg(table));
+        const CRecordset rs = conn.Query(
+            QStringLiteral("select * from %1 order by %2").arg(table, conn.RowIdentity(table)));
         for (int r = 0; r < rs.GetRecordCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < rs.ColumnNames().size(); ++c) {
+                // A server's tables without an ID carry their order as a
+                // column of their own, which a file's keep out of sight.
+                if (rs.ColumnNames()[c] == QLatin1String("rowid")) {
+                    continue;
+                }
                 const QVariant& v = rs.At(r, c);
                 cells << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
             }

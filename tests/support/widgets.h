@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -40,12 +41,13 @@ inline void TypeInto(QWidget* root, const char* objectName, const QString& text)
     }
 }
 
-// The texts of one column of a list, top to bottom.
-inline QStringList ColumnTexts(const QTableWidget* list, int column) {
+// The texts of one column of a list, top to bottom, through its model (an
+// item list or a view over a model alike).
+inline QStringList ColumnTexts(const QAbstractItemView* list, int column) {
     QStringList texts;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QTableWidgetItem* item = list->item(row, column);
-        texts << (item ? item->text() : QString());
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        texts << model->index(row, column).data(Qt::DisplayRole).toString();
     }
     return texts;
 }

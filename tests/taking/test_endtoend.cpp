@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -162,9 +162,9 @@ void TestEndToEnd::examineeSitsTheDemoExam() {
         auto* jobs = Child<QComboBox>(screen, "jobComboBox");
         jobs->setCurrentIndex(jobs->findText(examinee.job));
         Click(screen, "queryButton");
-        auto* list = Child<QTableWidget>(screen, "examTable");
-        QCOMPARE(list->rowCount(), 1);
-        examName = list->item(0, 2)->text();
+        auto* list = Child<QTableView>(screen, "examTable");
+        QCOMPARE(ListRowCount(list), 1);
+        examName = ListCellText(list, 0, 2);
         passMark =
             Read(kPersonnelDb, QStringLiteral("select 合格分数 from ExamArrange where 考试名称=?"),
                  {examName})

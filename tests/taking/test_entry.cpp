@@ -64,6 +64,8 @@ private slots:
     void enteringRechecks();
     void paperKinds_data();
     void paperKinds();
+    void unusableSettingsAreSaid_data();
+    void unusableSettingsAreSaid();
 };
 
 void TestEntry::query_data() {
@@ -452,6 +454,56 @@ void TestEntry::paperKinds() {
                        {kSingleChoice}),
                  qint64(10));
     }
+}
+
+void TestEntry::unusableSettingsAreSaid_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("shown");
+    const QString start = TimeText(-10);
+    const auto said = [](const char* what, const QString& value) {
+        return QStringLiteral("本次考试的%1“%2”无效，无法进入考试，请联系考试管理员！")
+            .arg(QString::fromUtf8(what), value);
+    };
+    for (const char* limit : {"0", "-5", "99999", "abc", ""}) {
+        QTest::addRow("time limit '%s'", limit)
+            << start << QString::fromUtf8(limit) << QStringLiteral("6")
+            << said("答题时限", QString::fromUtf8(limit));
+    }
+    for (const char* pass : {"abc", "nan", ""}) {
+        QTest::addRow("pass mark '%s'", pass)
+            << start << QStringLiteral("45") << QString::fromUtf8(pass)
+            << said("合格分数", QString::fromUtf8(pass));
+    }
+    QTest::newRow("start no date")
+        << QStringLiteral("2030/13/45 08:00") << QStringLiteral("45") << QStringLiteral("6")
+        << said("开始时间", QStringLiteral("2030/13/45 08:00"));
+}
+
+void TestEntry::unusableSettingsAreSaid() {
+    QFETCH(QString, start);
+    QFETCH(QString, limit);
+    QFETCH(QString, pass);
+    QFETCH(QString, shown);
+    TempInstallation installation;
+    QVERIFY(installation.IsValid());
+    ScopedScriptedSeam seam;
+    AddStandardBankAndPapers();
+    const qint64 examNo =
+        AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), start, TimeText(60),
+                {Me(AddExaminee(kName, kDepartment, kJob))}, limit, pass);
+    // Listed, so that entering can say what is wrong.
+    const EntryQueryResult open = QueryOpenExams(kName, kDepartment, kJob, TestNow());
+    QCOMPARE(Names(open), QStringList{QStringLiteral("期中考试")});
+    ExamTicket ticket;
+    QString refusal;
+    QCOMPARE(EnterExam(examNo, QStringLiteral("期中考试"), kName, kDepartment, kJob, TestNow(),
+                       &ticket, &refusal),
+             EnterResult::Closed);
+    QCOMPARE(refusal, shown);
+    QVERIFY(!seam->ended);
+    QCOMPARE(WorkTableRows(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

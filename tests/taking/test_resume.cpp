@@ -2,18 +2,19 @@
 // and the time left, for the same examinee only.
 
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringEncoder>
 #include <QtTest>
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "data/settings_file.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "kelvo_build_settings.h"
 #include "records/exam_questions.h"
+#include "records/progress_mark.h"
 #include "scoped_clock.h"
 #include "screen_fixture.h"
 #include "scripted_seam.h"
@@ -28,18 +29,6 @@ namespace {
 const QString kDepartment = QStringLiteral("教务处");
 const QString kJob = QStringLiteral("科员");
 const QString kExamName = QStringLiteral("安全考试");
-
-// The ticket seal from its formula, hashed here over the GBK bytes.
-QString ExpectedTicketSeal(qint64 participantId, qint64 examNo, const QString& drawnAt,
-                           int secondsUsed, int questions) {
-    QStringEncoder gbk("GB18030");
-    const QByteArray bytes =
-        gbk(QLatin1String(kelvo_build::kTicketPrefix) + QString::number(participantId) +
-            QString::number(examNo) + drawnAt + QString::number(secondsUsed) +
-            QString::number(questions));
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
-}
 
 struct Examinee {
     QString name;
@@ -93,6 +82,17 @@ private slots:
     void screenKeepsTheTicketUpToDate();
     void cutOffOnTheRulesShowsThemAgain();
     void gradingEndsTheTicket();
+    void startIsMarkedBeforeAnyQuestion();
+    void olderExamFileCannotTurnBackTheClock();
+    void startedSheetIsNeverDrawnAgain_data();
+    void startedSheetIsNeverDrawnAgain();
+    void everyTicketFieldIsSealed_data();
+    void everyTicketFieldIsSealed();
+    void downtimeBeyondTheGraceCounts_data();
+    void downtimeBeyondTheGraceCounts();
+    void classmateOnThisPcKeepsTheSheet();
+    void secondOwnExamKeepsTheFirst();
+    void unstartedSheetOfAnotherDrawIsDrawnAfresh();
 
 private:
     // The usual bank and papers; 张三 and 李四 of 教务处/科员 sit one exam.
@@ -108,7 +108,8 @@ void TestResume::initTestCase() {
     Scene scene;
     scene.bankAndPapers = true;
     scene.examinees = {{m_me.name, kDepartment, kJob, 0}, {m_other.name, kDepartment, kJob, 0}};
-    scene.exams = {{kExamName, QStringLiteral("安全试卷"), -10, 60, {0, 1}}};
+    scene.exams = {{kExamName, QStringLiteral("安全试卷"), -10, 60, {0, 1}},
+                   {QStringLiteral("安全补考"), QStringLiteral("安全试卷"), -10, 60, {0}}};
     QVERIFY(m_fixture.Prepare(scene));
     m_me.examNo = m_other.examNo = m_fixture.ExamNo(0);
 }
@@ -134,8 +135,20 @@ void TestResume::ticketIsWrittenWithTheDraw() {
     QCOMPARE(row.GetString(QStringLiteral("抽题时间")), PaperTimeText(TestNow()));
     QCOMPARE(row.GetInt(QStringLiteral("已用秒数")), qint64(0));
     QCOMPARE(row.GetInt(QStringLiteral("当前题号")), qint64(0));
+    QVERIFY(!ticket.drawId.isEmpty());
+    QCOMPARE(row.GetString(QStringLiteral("抽题号")), ticket.drawId);
     QCOMPARE(row.GetString(QStringLiteral("备注")),
-             ExpectedTicketSeal(ticket.participantId, m_me.examNo, PaperTimeText(TestNow()), 0, 6));
+             expected::TicketSeal(ticket.participantId, m_me.examNo, PaperTimeText(TestNow()),
+                                  ticket.drawId, 0, 0, QString(), 6));
+    // The draw is marked where the results are, not started yet.
+    const CRecordset mark = Read(kPersonnelDb, QStringLiteral("select * from ExamProgress"));
+    QCOMPARE(mark.GetRecordCount(), 1);
+    QCOMPARE(mark.GetInt(QStringLiteral("参考ID")), ticket.participantId);
+    QCOMPARE(mark.GetString(QStringLiteral("抽题号")), ticket.drawId);
+    QVERIFY(mark.IsNull(QStringLiteral("最近保存")));
+    QCOMPARE(mark.GetString(QStringLiteral("校验码")),
+             expected::ProgressSeal(ticket.participantId, m_me.examNo, PaperTimeText(TestNow()),
+                                    ticket.drawId, 0, QString(), 0));
 }
 
 void TestResume::ownSheetContinues() {
@@ -145,9 +158,10 @@ void TestResume::ownSheetContinues() {
         auto exam = Open(kExamDb);
         QVERIFY(StoreAnswer(*exam, 1, QStringLiteral("C")));
         QVERIFY(StoreAnswer(*exam, 5, QStringLiteral("ABD")));
-        QVERIFY(WriteResumeTicket(
-            *exam, {first.participantId, m_me.examNo, first.drawnAt, 754, 4, QStringLiteral("B")},
-            6));
+        QVERIFY(WriteResumeTicket(*exam,
+                                  {first.participantId, m_me.examNo, first.drawnAt, first.drawId,
+                                   754, 4, QStringLiteral("B")},
+                                  6));
     }
     const QStringList sheet = Sheet();
 
@@ -251,9 +265,10 @@ void TestResume::screenGoesOnWhereItStood() {
     ExamTicket first;
     QCOMPARE(Enter(m_me, &first), EnterResult::Entered);
     QVERIFY(StoreAnswer(*Open(kExamDb), 1, QStringLiteral("C")));
-    QVERIFY(WriteResumeTicket(
-        *Open(kExamDb),
-        {first.participantId, m_me.examNo, first.drawnAt, 600, 6, QStringLiteral("ABD")}, 6));
+    QVERIFY(WriteResumeTicket(*Open(kExamDb),
+                              {first.participantId, m_me.examNo, first.drawnAt, first.drawId, 600,
+                               6, QStringLiteral("ABD")},
+                              6));
     ExamTicket ticket;
     QCOMPARE(Enter(m_me, &ticket), EnterResult::Resumed);
 
@@ -317,7 +332,8 @@ void TestResume::screenKeepsTheTicketUpToDate() {
     QCOMPARE(stored(), QStringLiteral("5 1 D"));
     const CRecordset row = Read(kExamDb, QStringLiteral("select 备注 from ticket"));
     QCOMPARE(row.GetString(QStringLiteral("备注")),
-             ExpectedTicketSeal(ticket.participantId, m_me.examNo, ticket.drawnAt, 5, 6));
+             expected::TicketSeal(ticket.participantId, m_me.examNo, ticket.drawnAt, ticket.drawId,
+                                  5, 1, QStringLiteral("D"), 6));
 
     // Moving on stores the answer and starts the next question with no choice.
     Click(&dialog, "nextButton");
@@ -361,6 +377,244 @@ void TestResume::gradingEndsTheTicket() {
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from question")), qint64(6));
     ExamTicket again;
     QCOMPARE(Enter(m_me, &again), EnterResult::Closed);
+}
+
+namespace {
+
+// One progress save of the running exam at `now`, as the screen makes it.
+void SaveAt(const ExamTicket& ticket, int secondsUsed, const QDateTime& now, int current = 1) {
+    ResumeTicket resume{ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.drawId,
+                        secondsUsed,          current,       QString()};
+    QCOMPARE(SaveSheetProgress(resume, 6, now), MarkWrite::Written);
+}
+
+CRecordset Mark(qint64 participantId) {
+    return Read(kPersonnelDb, QStringLiteral("select * from ExamProgress where 参考ID=?"),
+                {participantId});
+}
+
+}  // namespace
+
+void TestResume::startIsMarkedBeforeAnyQuestion() {
+    ExamTicket ticket;
+    QCOMPARE(Enter(m_me, &ticket), EnterResult::Entered);
+    Screen screen(ticket);
+    screen.now = TestNow().addSecs(40);
+    Click(&screen.dialog, "startButton");
+    QVERIFY(screen.dialog.IsStarted());
+    const CRecordset mark = Mark(ticket.participantId);
+    QCOMPARE(mark.GetString(QStringLiteral("最近保存")), PaperTimeText(screen.now));
+    QCOMPARE(mark.GetString(QStringLiteral("校验码")),
+             expected::ProgressSeal(ticket.participantId, m_me.examNo, ticket.drawnAt,
+                                    ticket.drawId, 0, PaperTimeText(screen.now), 0));
+    // The saves of the running exam raise the mark with the ticket.
+    for (int tick = 0; tick < 5; ++tick) {
+        screen.now = screen.now.addSecs(1);
+        screen.dialog.OnCountdownTick();
+    }
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")), qint64(5));
+    QCOMPARE(Mark(ticket.participantId).GetString(QStringLiteral("最近保存")),
+             PaperTimeText(screen.now));
+}
+
+void TestResume::olderExamFileCannotTurnBackTheClock() {
+    ExamTicket ticket;
+    QCOMPARE(Enter(m_me, &ticket), EnterResult::Entered);
+    SaveAt(ticket, 60, TestNow().addSecs(60));
+    // A copy of exam.mdb taken at 60 s, put back after 1,500 s.
+    const QString copy = m_fixture.FilePath(QStringLiteral("exam.copy"));
+    QVERIFY(QFile::copy(kExamDb, copy));
+    SaveAt(ticket, 1500, TestNow().addSecs(1500), 5);
+    QVERIFY(QFile::remove(kExamDb) && QFile::rename(copy, kExamDb));
+    ExamTicket again;
+    QCOMPARE(EnterExam(m_me.examNo, kExamName, m_me.name, kDepartment, kJob,
+                       TestNow().addSecs(1530), &again),
+             EnterResult::Resumed);
+    QCOMPARE(again.drawId, ticket.drawId);
+    QCOMPARE(again.secondsUsed, 1500);
+    QCOMPARE(again.downtimeCharged, 0);
+    // Both are brought up to it: the ticket's time is never below the mark's.
+    QCOMPARE(Read(kExamDb, QStringLiteral("select 已用秒数 from ticket"))
+                 .GetInt(QStringLiteral("已用秒数")),
+             qint64(1500));
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("中断次数")), qint64(1));
+    // A save that reports less time never lowers the mark.
+    SaveAt(again, 30, TestNow().addSecs(1540));
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")), qint64(1500));
+}
+
+enum class Gone { EmptyFile, TicketDeleted, TicketOfAnother, TicketOfAnotherExam, Questions };
+
+void TestResume::startedSheetIsNeverDrawnAgain_data() {
+    QTest::addColumn<Gone>("gone");
+    QTest::newRow("exam.mdb of another installation") << Gone::EmptyFile;
+    QTest::newRow("ticket deleted") << Gone::TicketDeleted;
+    QTest::newRow("ticket's 参考ID changed") << Gone::TicketOfAnother;
+    QTest::newRow("ticket's 考试号 changed") << Gone::TicketOfAnotherExam;
+    QTest::newRow("questions deleted") << Gone::Questions;
+}
+
+void TestResume::startedSheetIsNeverDrawnAgain() {
+    QFETCH(Gone, gone);
+    ExamTicket ticket;
+    QCOMPARE(Enter(m_me, &ticket), EnterResult::Entered);
+    SaveAt(ticket, 300, TestNow().addSecs(300));
+    switch (gone) {
+        case Gone::EmptyFile: {
+            QVERIFY(QFile::remove(kExamDb));
+            QString error;
+            QVERIFY2(CreateDatabaseFile(kExamDb, DatabaseFile::Exam, &error), qPrintable(error));
+            break;
+        }
+        case Gone::TicketDeleted:
+            QVERIFY(Exec(kExamDb, QStringLiteral("delete from ticket")));
+            break;
+        case Gone::TicketOfAnother:
+            QVERIFY(Exec(kExamDb, QStringLiteral("update ticket set 参考ID=参考ID+100")));
+            break;
+        case Gone::TicketOfAnotherExam:
+            QVERIFY(Exec(kExamDb, QStringLiteral("update ticket set 考试号=考试号+100")));
+            break;
+        case Gone::Questions:
+            QVERIFY(Exec(kExamDb, QStringLiteral("delete from question")));
+            break;
+    }
+    (*m_seam)->Clear();
+    ExamTicket again;
+    QString refusal;
+    QCOMPARE(Enter(m_me, &again, 10, &refusal), EnterResult::Closed);
+    QCOMPARE(refusal, kSheetElsewhereText);
+    // Nothing was drawn for him, and his mark is as it was.
+    QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from ticket where 抽题号<>?"),
+                   {ticket.drawId}),
+             qint64(0));
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")), qint64(300));
+    QCOMPARE(Mark(ticket.participantId).GetString(QStringLiteral("抽题号")), ticket.drawId);
+    QVERIFY(!(*m_seam)->ended);
+}
+
+void TestResume::everyTicketFieldIsSealed_data() {
+    QTest::addColumn<QString>("edit");
+    // Digits moved from 已用秒数 into 抽题时间: the same text joined without
+    // separators.
+    QTest::newRow("digits moved between fields")
+        << QStringLiteral("update ticket set 抽题时间=抽题时间||'150', 已用秒数=0");
+    QTest::newRow("当前题号 back to the rules") << QStringLiteral("update ticket set 当前题号=0");
+    QTest::newRow("当前题号 moved on") << QStringLiteral("update ticket set 当前题号=3");
+    QTest::newRow("当前答案") << QStringLiteral("update ticket set 当前答案='C'");
+    QTest::newRow("抽题号") << QStringLiteral("update ticket set 抽题号='x'");
+}
+
+void TestResume::everyTicketFieldIsSealed() {
+    QFETCH(QString, edit);
+    ExamTicket ticket;
+    QCOMPARE(Enter(m_me, &ticket), EnterResult::Entered);
+    QVERIFY(WriteResumeTicket(*Open(kExamDb),
+                              {ticket.participantId, m_me.examNo, ticket.drawnAt, ticket.drawId,
+                               1500, 2, QStringLiteral("A")},
+                              6));
+    QVERIFY(Exec(kExamDb, edit));
+    const QStringList sheet = Sheet();
+    ExamTicket again;
+    QCOMPARE(Enter(m_me, &again, 30), EnterResult::Stopped);
+    QVERIFY((*m_seam)->ended);
+    QCOMPARE((*m_seam)->LastText(), kExamQuestionsTamperedText);
+    QCOMPARE(Sheet(), sheet);
+}
+
+void TestResume::downtimeBeyondTheGraceCounts_data() {
+    QTest::addColumn<QString>("grace");  // kelvoconf.ini, empty: not set
+    QTest::addColumn<int>("downSeconds");
+    QTest::addColumn<int>("charged");
+    QTest::newRow("within the default grace") << QString() << 100 << 0;
+    QTest::newRow("beyond the default grace") << QString() << 600 << 480;
+    QTest::newRow("no grace") << QStringLiteral("0") << 600 << 600;
+    QTest::newRow("grace held to its bound") << QStringLiteral("99999") << 600 << 300;
+    QTest::newRow("grace not a number") << QStringLiteral("abc") << 600 << 480;
+}
+
+void TestResume::downtimeBeyondTheGraceCounts() {
+    QFETCH(QString, grace);
+    QFETCH(int, downSeconds);
+    QFETCH(int, charged);
+    if (!grace.isEmpty()) {
+        ProfileFile settings;
+        settings.SetString(QStringLiteral("exam"), QStringLiteral("ResumeGraceSeconds"), grace);
+        QVERIFY(settings.Save());
+    }
+    ExamTicket ticket;
+    QCOMPARE(Enter(m_me, &ticket), EnterResult::Entered);
+    const QDateTime killed = TestNow().addSecs(400);
+    SaveAt(ticket, 400, killed, 3);
+    ExamTicket again;
+    QCOMPARE(EnterExam(m_me.examNo, kExamName, m_me.name, kDepartment, kJob,
+                       killed.addSecs(downSeconds), &again),
+             EnterResult::Resumed);
+    QCOMPARE(again.downtimeCharged, charged);
+    QCOMPARE(again.secondsUsed, 400 + charged);
+    QCOMPARE(again.current, 3);
+    QCOMPARE(Mark(ticket.participantId).GetInt(QStringLiteral("已用秒数")), qint64(400 + charged));
+    // The examinee is told what the downtime cost.
+    QCOMPARE(ResumeNoticeText(again).contains(DurationText(charged)), charged > 0);
+}
+
+void TestResume::classmateOnThisPcKeepsTheSheet() {
+    ExamTicket mine;
+    QCOMPARE(Enter(m_me, &mine), EnterResult::Entered);
+    QVERIFY(StoreAnswer(*Open(kExamDb), 2, QStringLiteral("A")));
+    SaveAt(mine, 700, TestNow().addSecs(700), 2);
+    const QStringList sheet = Sheet();
+
+    // A classmate sits down at the same PC and draws his own sheet.
+    ExamTicket his;
+    QCOMPARE(Enter(m_other, &his, 12), EnterResult::Entered);
+    QVERIFY(his.participantId != mine.participantId);
+    QVERIFY(Sheet() != sheet);
+    SaveAt(his, 30, TestNow().addSecs(740));
+
+    // Back at his PC, the first examinee finds his sheet as he left it.
+    ExamTicket again;
+    QCOMPARE(Enter(m_me, &again, 13), EnterResult::Resumed);
+    QCOMPARE(again.drawId, mine.drawId);
+    QCOMPARE(again.secondsUsed, 700);
+    QCOMPARE(Sheet(), sheet);
+    // And the classmate's is kept for him in turn.
+    const std::optional<std::vector<qint64>> aside = SheetsSetAside(*Open(kExamDb));
+    QVERIFY(aside && *aside == std::vector<qint64>{his.participantId});
+    ExamTicket hisAgain;
+    QCOMPARE(Enter(m_other, &hisAgain, 13), EnterResult::Resumed);
+    QCOMPARE(hisAgain.drawId, his.drawId);
+}
+
+void TestResume::secondOwnExamKeepsTheFirst() {
+    const Examinee second{m_me.name, m_fixture.ExamNo(1)};
+    ExamTicket first;
+    QCOMPARE(Enter(m_me, &first), EnterResult::Entered);
+    SaveAt(first, 900, TestNow().addSecs(900), 4);
+    const QStringList sheet = Sheet();
+    ExamTicket other;
+    QCOMPARE(EnterExam(second.examNo, QStringLiteral("安全补考"), m_me.name, kDepartment, kJob,
+                       TestNow().addSecs(910), &other),
+             EnterResult::Entered);
+    ExamTicket again;
+    QCOMPARE(EnterExam(m_me.examNo, kExamName, m_me.name, kDepartment, kJob, TestNow().addSecs(920),
+                       &again),
+             EnterResult::Resumed);
+    QCOMPARE(again.secondsUsed, 900);
+    QCOMPARE(again.current, 4);
+    QCOMPARE(Sheet(), sheet);
+}
+
+void TestResume::unstartedSheetOfAnotherDrawIsDrawnAfresh() {
+    // Left on the rules (nothing seen), the sheet may be drawn again.
+    ExamTicket first;
+    QCOMPARE(Enter(m_me, &first), EnterResult::Entered);
+    QVERIFY(Exec(kExamDb, QStringLiteral("delete from ticket")));
+    ExamTicket again;
+    QCOMPARE(Enter(m_me, &again, 1), EnterResult::Entered);
+    QVERIFY(again.drawId != first.drawId);
+    QCOMPARE(Mark(again.participantId).GetString(QStringLiteral("抽题号")), again.drawId);
+    QCOMPARE(again.secondsUsed, 0);
 }
 
 QTEST_MAIN(TestResume)

@@ -20,6 +20,7 @@
 #include "look/navigation.h"
 #include "look/showmap.h"
 #include "records/exam_questions.h"
+#include "records/progress_mark.h"
 #include "scoped_clock.h"
 #include "screen_fixture.h"
 #include "screenshots.h"
@@ -275,7 +276,13 @@ void TestScreenTaking::gridHeadings() {
     for (int i = 0; i < multi; ++i) {
         AddSheetQuestion(kMultipleChoice, QStringLiteral("AB"), 3.0);
     }
-    Screen screen(ExamTicket{});
+    // A sheet starts only on its draw's progress mark.
+    ExamTicket ticket;
+    ticket.drawId = QStringLiteral("网格");
+    ProgressMark mark;
+    mark.drawId = ticket.drawId;
+    QCOMPARE(WriteDrawnMark(*fixtures::Open(kPersonnelDb), mark), MarkWrite::Written);
+    Screen screen(ticket);
     QuestionGrid* grid = screen.Grid();
     QCOMPARE(grid->Count(), single + judge + multi);
 

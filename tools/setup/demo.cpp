@@ -1,13 +1,18 @@
 #include "demo.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <vector>
 
 #include "data/adoconn.h"
+#include "data/data_source.h"
+#include "data/picture_store.h"
+#include "data/private_files.h"
 #include "data/schema.h"
 #include "data/settings_file.h"
 #include "records/exam_rows.h"
@@ -302,13 +307,22 @@ std::vector<Question> Bank() {
     return q;
 }
 
+// A database of the installation being made: the file in its folder, or
+// the server when the data source is one.
+bool Open(CADOConn& conn, const QDir& dir, const QString& file) {
+    return CurrentDataSource().IsServer() ? conn.Connect(file) : conn.Connect(dir.filePath(file));
+}
+
 bool Fail(QString* error, const QString& what, const CADOConn& conn) {
     *error = what + QStringLiteral(": ") + conn.LastError();
     return false;
 }
 
 bool WriteSettings(const QDir& dir, QString* error) {
-    const QString path = dir.filePath(QStringLiteral("kelvoconf.ini"));
+    // On a server the organisation and objects are shared through it.
+    const QString path = CurrentDataSource().IsServer()
+                             ? kSettingsPath
+                             : dir.filePath(QStringLiteral("kelvoconf.ini"));
     const std::vector<DepartmentNode> organisation{
         {QStringLiteral("教务处"),
          {QStringLiteral("科员"), QStringLiteral("科长"), QStringLiteral("处长")}},
@@ -330,7 +344,7 @@ bool WriteSettings(const QDir& dir, QString* error) {
 
 bool WriteBank(const QDir& dir, QString* error) {
     CADOConn conn;
-    if (!conn.Connect(dir.filePath(kQuestionsDb))) {
+    if (!Open(conn, dir, kQuestionsDb)) {
         return Fail(error, QStringLiteral("questions.mdb"), conn);
     }
     CTransaction transaction(conn);
@@ -362,9 +376,17 @@ bool WriteBank(const QDir& dir, QString* error) {
             q.picture(painter, image.size());
         }
         const QString file = dir.filePath(kPictureFolder + QStringLiteral("/%1.bmp").arg(id));
-        if (!image.save(file, "BMP")) {
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        QSaveFile saved(file);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP") ||
+            !saved.open(QIODevice::WriteOnly) || saved.write(bmp) != bmp.size() ||
+            !saved.commit() || !MakePrivate(file)) {
             *error = QStringLiteral("cannot write %1").arg(file);
             return false;
+        }
+        if (!StoreSharedPicture(conn, id, bmp)) {
+            return Fail(error, QStringLiteral("pictures"), conn);
         }
         conn.Execute(QStringLiteral("update question set 图片=%1 where ID=%1").arg(id));
     }
@@ -381,7 +403,7 @@ PaperGroup Group(const QString& object, std::vector<RulePair> pairs, double poin
 bool WritePapers(const QDir& dir, const QString& singleName, const QString& multiName,
                  const QDateTime& now, QString* error) {
     CADOConn conn;
-    if (!conn.Connect(dir.filePath(kQuestionsDb))) {
+    if (!Open(conn, dir, kQuestionsDb)) {
         return Fail(error, QStringLiteral("questions.mdb"), conn);
     }
     CTransaction transaction(conn);
@@ -428,7 +450,7 @@ bool WritePeopleAndExams(const QDir& dir, const QString& singleName, const QStri
         {"徐明", "后勤部", "职员"},     {"黄丽", "后勤部", "主管"},
     };
     CADOConn conn;
-    if (!conn.Connect(dir.filePath(kPersonnelDb))) {
+    if (!Open(conn, dir, kPersonnelDb)) {
         return Fail(error, QStringLiteral("personnel.mdb"), conn);
     }
     std::vector<Participant> participants;

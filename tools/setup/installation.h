@@ -20,3 +20,49 @@ using InstallationContent = std::function<bool(const QString& folder, QString* e
 QStringList CreateInstallation(const QString& dir, QString* error);
 QStringList CreateInstallation(const QString& dir, QString* error,
                                const InstallationContent& addContent);
+
+// ---- An exam room: the shared data on a PostgreSQL server ----
+
+// What a server installation is made of.
+struct ServerTarget {
+    // libpq connection text of the server's database ("host=… dbname=…" or
+    // "service=…"); never with a password.
+    QString connection;
+    // This PC's working folder to make (exam.mdb, the picture cache, the
+    // templates and kelvoconf.ini naming the server), or empty for none.
+    QString folder;
+    // The folder is an exam seat's.
+    bool seat = false;
+};
+
+// Makes a new installation on an empty server database: every table, LastPass
+// with the initial passwords' hashes, the grants of kelvo-roles.sql, all in
+// one transaction, then whatever addContent adds (with the server as the
+// data source), then the working folder when one is named. Refuses a database
+// that already holds tables, and a connection text with a password. Returns
+// what it made (the server's name first); on failure an empty list and the
+// reason in *error.
+QStringList CreateServerInstallation(const ServerTarget& target, QString* error,
+                                     const InstallationContent& addContent = {});
+
+// Copies the folder installation `from` (its personnel.mdb and questions.mdb
+// rows with their identities and seals as they are, the pictures of its
+// QuestionMap and its organisation and objects) to an empty server database
+// in one transaction, and checks every seal on the server before it commits;
+// then makes the working folder when one is named.
+QStringList CopyInstallationToServer(const QString& from, const ServerTarget& target,
+                                     QString* error);
+
+// Makes a working folder for another PC of an existing server installation.
+QStringList JoinServerInstallation(const ServerTarget& target, QString* error);
+
+// Brings the tables of an existing server installation up to this program's
+// schema by the same steps as the files, in one transaction, and renews the
+// roles' grants (new tables included). Refuses a database of a newer Kelvo
+// and one without Kelvo's tables. Returns the server's name; on failure an
+// empty text and the reason in *error.
+QString UpgradeServerInstallation(const QString& connection, QString* error);
+
+// The statement of kelvo-roles.sql: the roles kelvo_admin and kelvo_seat and
+// their grants on the tables of the database it runs in.
+QString ServerRolesStatement();

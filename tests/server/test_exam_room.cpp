@@ -1,0 +1,483 @@
+// An exam room on a PostgreSQL server: kelvo-setup makes, copies and joins
+// installations there, and the two roles let each PC do its part only.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "app/admin_passwords.h"
+#include "data/adoconn.h"
+#include "data/data_source.h"
+#include "data/open_data.h"
+#include "data/pg_session.h"
+#include "data/schema.h"
+#include "data/seals.h"
+#include "data/settings_file.h"
+#include "demo.h"
+#include "fixtures.h"
+#include "installation.h"
+#include "records/answer_rows.h"
+#include "records/exam_questions.h"
+#include "records/result_rows.h"
+#include "scripted_seam.h"
+#include "taking/entry.h"
+#include "taking/grading.h"
+#include "temp_installation.h"
+#include "test_server.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run Setup(const QStringList& arguments) {
+    QProcess setup;
+    setup.start(QStringLiteral(KELVO_SETUP_PATH), arguments);
+    Run run;
+    if (!setup.waitForFinished(300000)) {
+        return run;
+    }
+    run.exitCode = setup.exitStatus() == QProcess::NormalExit ? setup.exitCode() : -1;
+    run.out = QString::fromUtf8(setup.readAllStandardOutput());
+    run.err = QString::fromUtf8(setup.readAllStandardError());
+    return run;
+}
+
+qint64 CountOn(const QString& connection, const QString& sql) {
+    CADOConn conn;
+    if (!conn.ConnectServer(connection)) {
+        return -1;
+    }
+    const CRecordset rs = conn.Query(sql);
+    return rs.IsOpen() ? rs.At(0, 0).toLongLong() : -1;
+}
+
+// A login of the cluster that is a member of `group`, for this test only.
+QString LoginIn(const QString& group, const QString& databaseConnection) {
+    static int made = 0;
+    const QString name =
+        QStringLiteral("kelvo_login_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    CADOConn admin;
+    if (!admin.ConnectServer(TestServer()) ||
+        !admin.Execute(QStringLiteral("create role %1 login in role %2").arg(name, group))) {
+        return {};
+    }
+    QString connection = databaseConnection;
+    return connection.replace(QStringLiteral("user=kelvo"), QStringLiteral("user=") + name);
+}
+
+}  // namespace
+
+class TestExamRoom : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void setupMakesAServerInstallation();
+    void copyKeepsRowsSealsAndPictures();
+    void aBrokenSealStopsTheCopy();
+    void seatsWriteOnlyWhatAnExamineeWrites();
+    void aSeatSitsTheExamAndOffersNothingElse();
+    void seatsRecordingAtOnceKeepNumbersAndCount();
+    void setupUpgradesAnOlderServerAndRefusesANewer();
+};
+
+void TestExamRoom::initTestCase() {
+    if (TestServer().isEmpty()) {
+        QSKIP("runs against the test cluster only");
+    }
+}
+
+void TestExamRoom::setupMakesAServerInstallation() {
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("room"));
+    const Run made = Setup(
+        {folder, QStringLiteral("--server"), database.Connection(), QStringLiteral("--demo")});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QVERIFY(made.out.contains(QStringLiteral("examinee to try")));
+    // The PC keeps its working copy, the templates and the server it uses;
+    // the shared databases are on the server.
+    for (const QString& name : {kExamDb, QStringLiteral("QuestionMap"),
+                                QStringLiteral("questions.xls"), QStringLiteral("kelvoconf.ini")}) {
+        QVERIFY2(QFileInfo::exists(QDir(folder).filePath(name)), qPrintable(name));
+    }
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(kPersonnelDb)));
+    QCOMPARE(ProfileFile(QDir(folder).filePath(QStringLiteral("kelvoconf.ini")))
+                 .GetString(QStringLiteral("server"), QStringLiteral("connection")),
+             database.Connection());
+    QCOMPARE(CountOn(database.Connection(), QStringLiteral("select count(*) from LastPass")), 3);
+    QVERIFY(CountOn(database.Connection(), QStringLiteral("select count(*) from question")) >= 60);
+    QVERIFY(CountOn(database.Connection(), QStringLiteral("select count(*) from kelvo_picture")) >=
+            3);
+    QCOMPARE(CountOn(database.Connection(), QStringLiteral("select max(版本) from kelvo_version")),
+             kSchemaVersion);
+
+    // A database that holds anything is never set up again.
+    const Run again = Setup({QStringLiteral("--server"), database.Connection()});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("不是空的")), qPrintable(again.err));
+    // A password never goes into a connection text.
+    const Run password =
+        Setup({QStringLiteral("--server"), database.Connection() + QStringLiteral(" password=x")});
+    QCOMPARE(password.exitCode, 1);
+    QVERIFY2(password.err.contains(QStringLiteral("密码")), qPrintable(password.err));
+
+    // Another PC, an exam seat, joins the installation.
+    const QString seat = dir.filePath(QStringLiteral("seat"));
+    const Run joined = Setup({seat, QStringLiteral("--server"), database.Connection(),
+                              QStringLiteral("--join"), QStringLiteral("--seat")});
+    QVERIFY2(joined.exitCode == 0, qPrintable(joined.err));
+    QString problem;
+    const DataSource source = ConfiguredDataSource(seat, &problem);
+    QVERIFY(problem.isEmpty());
+    QVERIFY(source.seat);
+    QCOMPARE(source.server, database.Connection());
+    QVERIFY(QFileInfo::exists(QDir(seat).filePath(kExamDb)));
+}
+
+void TestExamRoom::copyKeepsRowsSealsAndPictures() {
+    // A PC's installation where the demo examinee has sat the open exam.
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old"));
+    const Run made = Setup({old, QStringLiteral("--demo")});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(old);
+        ScopedScriptedSeam seam;
+        const QDateTime now = QDateTime::currentDateTime();
+        const EntryQueryResult open = QueryOpenExams(
+            QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"), now);
+        QCOMPARE(open.exams.size(), size_t(1));
+        ExamTicket ticket;
+        QCOMPARE(EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
+                           QStringLiteral("教务处"), QStringLiteral("科员"), now, &ticket),
+                 EnterResult::Entered);
+        CADOConn exam;
+        QVERIFY(exam.Connect(kExamDb));
+        QVERIFY(!GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed);
+        QDir::setCurrent(previous);
+    }
+    // The last question is gone; its identity was handed out all the same.
+    qint64 deletedQuestion = 0;
+    {
+        CADOConn questions;
+        QVERIFY(questions.Connect(QDir(old).filePath(kQuestionsDb)));
+        deletedQuestion =
+            questions.Query(QStringLiteral("select max(ID) from question")).At(0, 0).toLongLong();
+        QVERIFY(questions.Execute(QStringLiteral("delete from question where ID=?"),
+                                  {deletedQuestion}));
+    }
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    const QString folder = dir.filePath(QStringLiteral("room"));
+    const Run copied = Setup(
+        {folder, QStringLiteral("--server"), database.Connection(), QStringLiteral("--from"), old});
+    QVERIFY2(copied.exitCode == 0, qPrintable(copied.err));
+
+    // Every row with its identity and its seal, every picture, the settings.
+    CADOConn file;
+    CADOConn server;
+    QVERIFY(server.ConnectServer(database.Connection()));
+    for (const auto& [name, table, order] :
+         {std::tuple{kPersonnelDb, QStringLiteral("JoinExam"), QStringLiteral("ID")},
+          std::tuple{kPersonnelDb, QStringLiteral("ExamScore"), QStringLiteral("ID")},
+          std::tuple{kPersonnelDb, QStringLiteral("ExamAnswer"), QStringLiteral("ID")},
+          std::tuple{kPersonnelDb, QStringLiteral("ExamArrange"), QStringLiteral("考试号")},
+          std::tuple{kPersonnelDb, QStringLiteral("LastPass"), QStringLiteral("rowid")},
+          std::tuple{kQuestionsDb, QStringLiteral("question"), QStringLiteral("ID")},
+          std::tuple{kQuestionsDb, QStringLiteral("exampaper"), QStringLiteral("rowid")},
+          std::tuple{kQuestionsDb, QStringLiteral("testpaper"), QStringLiteral("rowid")}}) {
+        QVERIFY(file.Connect(QDir(old).filePath(name)));
+        const CRecordset before =
+            file.Query(QStringLiteral("select * from %1 order by %2").arg(table, order));
+        const CRecordset after =
+            server.Query(QStringLiteral("select * from %1 order by %2").arg(table, order));
+        QVERIFY(before.GetRecordCount() > 0);
+        QCOMPARE(after.GetRecordCount(), before.GetRecordCount());
+        for (int row = 0; row < before.GetRecordCount(); ++row) {
+            for (const QString& column : before.ColumnNames()) {
+                QCOMPARE(after.At(row, after.ColumnIndex(column)).toString(),
+                         before.At(row, before.ColumnIndex(column)).toString());
+            }
+        }
+    }
+    QCOMPARE(server.Query(QStringLiteral("select count(*) from kelvo_picture")).At(0, 0).toInt(),
+             QDir(QDir(old).filePath(QStringLiteral("QuestionMap")))
+                 .entryList({QStringLiteral("*.bmp")})
+                 .size());
+    const CRecordset settings = server.Query(QStringLiteral("select 内容 from kelvo_setting"));
+    QVERIFY(settings.GetString(QStringLiteral("内容")).contains(QStringLiteral("教务处")));
+    // New rows continue after the copied identities.
+    const qint64 last =
+        server.Query(QStringLiteral("select max(ID) from JoinExam")).At(0, 0).toLongLong();
+    QCOMPARE(server.Insert(QStringLiteral("insert into JoinExam (编号) values (0)")), last + 1);
+    // No identity is handed out twice.
+    QCOMPARE(server.Insert(QStringLiteral("insert into question (编号) values (0)")),
+             deletedQuestion + 1);
+}
+
+void TestExamRoom::aBrokenSealStopsTheCopy() {
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old"));
+    QVERIFY(Setup({old, QStringLiteral("--demo")}).exitCode == 0);
+    {
+        CADOConn file;
+        QVERIFY(file.Connect(QDir(old).filePath(kPersonnelDb)));
+        QVERIFY(file.Execute(QStringLiteral("update JoinExam set 数字码=数字码+1 where ID=3")));
+    }
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    const Run copied =
+        Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--from"), old});
+    QCOMPARE(copied.exitCode, 1);
+    QVERIFY2(copied.err.contains(QStringLiteral("JoinExam")), qPrintable(copied.err));
+    // One transaction: the database is as empty as before.
+    QCOMPARE(CountOn(database.Connection(),
+                     QStringLiteral("select count(*) from information_schema.tables where "
+                                    "table_schema=current_schema()")),
+             0);
+}
+
+void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    QString error;
+    QVERIFY2(AddDemoContent(inst.Path(), QDateTime::currentDateTime(), nullptr, &error),
+             qPrintable(error));
+    const QString admin = LoginIn(QStringLiteral("kelvo_admin"), CurrentDataSource().server);
+    const QString seat = LoginIn(QStringLiteral("kelvo_seat"), CurrentDataSource().server);
+    QVERIFY(!admin.isEmpty() && !seat.isEmpty());
+
+    CADOConn byAdmin;
+    QVERIFY(byAdmin.ConnectServer(admin));
+    QCOMPARE(byAdmin.Query(QStringLiteral("select count(*) from LastPass")).At(0, 0).toInt(), 3);
+    QVERIFY(byAdmin.Execute(QStringLiteral("update examinee set 职务=职务")));
+
+    CADOConn bySeat;
+    QVERIFY(bySeat.ConnectServer(seat));
+    // Reads what an exam needs.
+    for (const QString& table :
+         {QStringLiteral("ExamArrange"), QStringLiteral("JoinExam"), QStringLiteral("exampaper"),
+          QStringLiteral("testpaper"), QStringLiteral("question"), QStringLiteral("kelvo_picture"),
+          QStringLiteral("kelvo_setting")}) {
+        QVERIFY2(bySeat.Query(QStringLiteral("select count(*) from %1").arg(table)).IsOpen(),
+                 qPrintable(table));
+    }
+    // Writes what an examinee writes.
+    QVERIFY(bySeat.Execute(QStringLiteral("update JoinExam set 辅助码=辅助码, 备注=备注")));
+    QVERIFY(bySeat.Execute(QStringLiteral("update ExamArrange set 保存码=保存码, 时效=时效")));
+    QVERIFY(bySeat.Execute(QStringLiteral("insert into ExamAnswer (成绩ID, 题序) values (0, 0)")));
+    // And nothing else.
+    const QStringList refused{
+        QStringLiteral("select * from LastPass"),
+        QStringLiteral("select * from examinee"),
+        QStringLiteral("update LastPass set 系统管理员密码='x'"),
+        QStringLiteral("update JoinExam set 姓名='x'"),
+        QStringLiteral("update ExamArrange set 考试名称='x'"),
+        QStringLiteral("delete from JoinExam"),
+        QStringLiteral("delete from ExamScore"),
+        QStringLiteral("select * from ExamAnswer"),
+        QStringLiteral("update ExamAnswer set 答题='A'"),
+        QStringLiteral("delete from ExamAnswer"),
+        QStringLiteral("insert into JoinExam (编号, 姓名) values (99, 'x')"),
+        QStringLiteral("insert into question (编号) values (1)"),
+        QStringLiteral("update question set 答案='A'"),
+        QStringLiteral("delete from kelvo_picture"),
+        QStringLiteral("drop table ExamScore"),
+    };
+    for (const QString& sql : refused) {
+        QVERIFY2(!bySeat.Execute(sql), qPrintable(sql));
+        QVERIFY2(bySeat.FailureText().contains(QStringLiteral("没有权限")),
+                 qPrintable(bySeat.FailureText()));
+    }
+}
+
+void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    QString error;
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY2(AddDemoContent(inst.Path(), now, nullptr, &error), qPrintable(error));
+    const QString server = CurrentDataSource().server;
+    const QString seat = LoginIn(QStringLiteral("kelvo_seat"), server);
+    QVERIFY(!seat.isEmpty());
+    // Configured with a seat's login, the PC is an exam seat even when its
+    // setting says nothing of it.
+    QVERIFY(WriteServerSetting(inst.Path(), seat, false));
+    QCOMPARE(OpenData(inst.Path()), QString());
+    QVERIFY(CurrentDataSource().seat);
+
+    ScopedScriptedSeam seam;
+    QCOMPARE(
+        CheckAdminLogin(AdminRole::SystemAdmin, QStringLiteral("admin"), QStringLiteral("135790")),
+        LoginCheck::ExamSeat);
+    QCOMPARE(seam->Notices(), QStringList{kExamSeatRefusalText});
+    seam->shown.clear();
+
+    // The examinee's whole road with the seat's rights.
+    const EntryQueryResult open = QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"),
+                                                 QStringLiteral("科员"), now);
+    QVERIFY(!open.failed && !open.stopped);
+    QCOMPARE(open.exams.size(), size_t(1));
+    ExamTicket ticket;
+    QCOMPARE(EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
+                       QStringLiteral("教务处"), QStringLiteral("科员"), now, &ticket),
+             EnterResult::Entered);
+    const GradeOutcome outcome =
+        GradeAndRecord(*fixtures::Open(kExamDb), ticket, 120, now.addSecs(120));
+    QVERIFY(!outcome.failed && !outcome.stopped);
+    QVERIFY2(seam->shown.empty(), qPrintable(seam->Notices().join(QLatin1Char('\n'))));
+    // The result is on the server, sealed, for the administrators' PCs.
+    CADOConn admin;
+    QVERIFY(admin.ConnectServer(server));
+    CRecordset result = admin.Query(QStringLiteral("select * from ExamScore"));
+    QCOMPARE(result.GetRecordCount(), 1);
+    QCOMPARE(ResultSeal(ResultSealFieldsOf(result)), result.GetString(QStringLiteral("32位码")));
+    // With its answers, whole and sealed.
+    QCOMPARE(ReadResultAnswers(admin, result.GetInt(QStringLiteral("ID"))).status,
+             AnswersStatus::Kept);
+    QVERIFY(QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"),
+                           now)
+                .exams.empty());
+}
+
+// Seats hand in at the same minute: each result reads the last 编号, the
+// participant's taken mark and the exam's count before it writes them.
+void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    const QString examName = QStringLiteral("同时交卷");
+    std::vector<Participant> participants;
+    for (int i = 1; i <= 24; ++i) {
+        const QString name = QStringLiteral("考生%1").arg(i, 2, 10, QLatin1Char('0'));
+        participants.push_back(
+            {name, QStringLiteral("车间"), QStringLiteral("工人"),
+             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
+    }
+    const qint64 examNo =
+        fixtures::AddExam(examName, QStringLiteral("安全试卷"), fixtures::TimeText(-10),
+                          fixtures::TimeText(60), participants);
+    const CRecordset rows = fixtures::Read(
+        kPersonnelDb, QStringLiteral("select ID, 姓名 from JoinExam where 考试号=? order by ID"),
+        {examNo});
+    QCOMPARE(rows.GetRecordCount(), 24);
+    std::vector<ResultRecord> records;
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        ResultRecord record;
+        record.participantId = rows.At(r, 0).toLongLong();
+        record.examineeName = rows.At(r, 1).toString();
+        record.department = QStringLiteral("车间");
+        record.job = QStringLiteral("工人");
+        record.examNo = examNo;
+        record.paperName = QStringLiteral("安全试卷");
+        record.paperTime = fixtures::TimeText(-20);
+        record.examName = examName;
+        record.score = r;
+        record.passed = r >= 6;
+        record.examTime = fixtures::TimeText(0);
+        record.timeUsed = QStringLiteral("5");
+        records.push_back(record);
+    }
+
+    // Four seats, each handing in every participant's result in its own
+    // order: each participant is recorded once, by whichever comes first.
+    constexpr int kSeats = 4;
+    std::atomic<int> recorded{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> seats;
+    for (int seat = 0; seat < kSeats; ++seat) {
+        seats.emplace_back([&, seat] {
+            std::vector<ResultRecord> mine = records;
+            std::rotate(mine.begin(), mine.begin() + seat * 6, mine.end());
+            CADOConn personnel;
+            if (!personnel.Connect(kPersonnelDb)) {
+                ++failed;
+                return;
+            }
+            for (const ResultRecord& record : mine) {
+                switch (RecordResult(personnel, record)) {
+                    case RecordOutcome::Recorded:
+                        ++recorded;
+                        break;
+                    case RecordOutcome::AlreadyTaken:
+                        ++refused;
+                        break;
+                    case RecordOutcome::Failed:
+                        ++failed;
+                        break;
+                }
+            }
+        });
+    }
+    for (std::thread& seat : seats) {
+        seat.join();
+    }
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(recorded.load(), 24);
+    QCOMPARE(refused.load(), 24 * (kSeats - 1));
+    QCOMPARE(fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")), 24);
+    QCOMPARE(fixtures::Count(kPersonnelDb,
+                             QStringLiteral("select count(distinct 编号) from ExamScore where "
+                                            "编号 between 1 and 24")),
+             24);
+    QCOMPARE(
+        fixtures::Read(kPersonnelDb,
+                       QStringLiteral("select 保存码 from ExamArrange where 考试号=?"), {examNo})
+            .At(0, 0)
+            .toString(),
+        CountCode(examName, 24));
+}
+
+void TestExamRoom::setupUpgradesAnOlderServerAndRefusesANewer() {
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    {
+        CADOConn conn;
+        QVERIFY(conn.ConnectServer(database.Connection()));
+        QString error;
+        QVERIFY2(CreateSchema(conn, DatabaseFile::Personnel, 1, &error), qPrintable(error));
+    }
+    const QString version = QStringLiteral("select max(版本) from kelvo_version");
+    QCOMPARE(CountOn(database.Connection(), version), 1);
+    const Run upgraded =
+        Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")});
+    QVERIFY2(upgraded.exitCode == 0, qPrintable(upgraded.err));
+    QCOMPARE(CountOn(database.Connection(), version), kSchemaVersion);
+    // Once more changes nothing.
+    QCOMPARE(Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")})
+                 .exitCode,
+             0);
+
+    // A database of a newer Kelvo is named and left as it is.
+    {
+        CADOConn conn;
+        QVERIFY(conn.ConnectServer(database.Connection()));
+        QVERIFY(
+            conn.Execute(QStringLiteral("update kelvo_version set 版本=?"), {kSchemaVersion + 1}));
+    }
+    const Run newer =
+        Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--upgrade")});
+    QCOMPARE(newer.exitCode, 1);
+    QVERIFY2(newer.err.contains(QStringLiteral("更新版本")) &&
+                 newer.err.contains(ServerName(database.Connection())),
+             qPrintable(newer.err));
+    QCOMPARE(CountOn(database.Connection(), version), kSchemaVersion + 1);
+    // An upgrade belongs to a server.
+    QCOMPARE(Setup({QStringLiteral("--upgrade")}).exitCode, 2);
+}
+
+QTEST_MAIN(TestExamRoom)
+#include "test_exam_room.moc"
