@@ -231,7 +231,8 @@ public:
     QString RowIdentity(const QString& table) const override {
         const QString name = table.toLower();
         if (name == QLatin1String("examinee") || name == QLatin1String("joinexam") ||
-            name == QLatin1String("examscore") || name == QLatin1String("question")) {
+            name == QLatin1String("examscore") || name == QLatin1String("question") ||
+            name == QLatin1String("examprogress")) {
             return QStringLiteral("ID");
         }
         if (name == QLatin1String("examarrange")) {

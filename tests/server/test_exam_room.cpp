@@ -320,11 +320,11 @@ void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {
     QVERIFY(CurrentDataSource().seat);
 
     ScopedScriptedSeam seam;
-    QCOMPARE(
-        CheckAdminLogin(AdminRole::SystemAdmin, QStringLiteral("admin"), QStringLiteral("135790")),
-        LoginCheck::ExamSeat);
-    QCOMPARE(seam->Notices(), QStringList{kExamSeatRefusalText});
-    seam->shown.clear();
+    AdminMessage refusal;
+    QCOMPARE(CheckAdminLogin(AdminRole::SystemAdmin, QStringLiteral("admin"),
+                             QStringLiteral("135790"), &refusal),
+             LoginCheck::ExamSeat);
+    QCOMPARE(refusal.text, kExamSeatRefusalText);
 
     // The examinee's whole road with the seat's rights.
     const EntryQueryResult open = QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"),

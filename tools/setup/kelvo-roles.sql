@@ -43,8 +43,8 @@ begin
         return;  -- kelvo-setup has not made the tables yet
     end if;
     grant select, insert, update, delete on lastpass, examinee, examarrange, joinexam, examscore,
-        question, subject, exampaper, testpaper, kelvo_setting, kelvo_picture, kelvo_version
-        to kelvo_admin;
+        examprogress, question, subject, exampaper, testpaper, kelvo_setting, kelvo_picture,
+        kelvo_version to kelvo_admin;
     execute format('grant usage, select on all sequences in schema %I to kelvo_admin',
         current_schema());
     -- What an exam shows and the entry checks.
@@ -62,6 +62,10 @@ begin
     end if;
     -- The taken mark with its seal.
     grant update (辅助码, 备注) on joinexam to kelvo_seat;
+    -- The progress mark of a drawn sheet, raised by the progress saves.
+    grant select, insert on examprogress to kelvo_seat;
+    grant update (考试号, 抽题时间, 抽题号, 已用秒数, 最近保存, 中断次数, 校验码) on examprogress
+        to kelvo_seat;
     -- The count code, and the end of an exam whose time is over, with its seal.
     grant update (保存码, 时效, 备注) on examarrange to kelvo_seat;
 end
