@@ -519,8 +519,8 @@ void TestDrawing::buildForPrintKeepsPlainAnswers() {
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from print_interim")), qint64(0));
     QCOMPARE(WorkTableRows(), qint64(0));
     CRecordset rows =
-        Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, 图片, 分值 "
-                                     "from print_question order by rowid"));
+        Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, 图片, 分值, "
+                                     "试题ID from print_question order by rowid"));
     QCOMPARE(rows.GetRecordCount(), 9);
     int number = 1;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++number) {
@@ -529,9 +529,10 @@ void TestDrawing::buildForPrintKeepsPlainAnswers() {
                  kQuestionTypes[static_cast<size_t>((number - 1) / 3)]);
         QCOMPARE(rows.GetDouble(QStringLiteral("分值")), 2.0);
         const CRecordset source =
-            Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
+            Read(kQuestionsDb, QStringLiteral("select ID, 答案 from question where 题干=?"),
                  {rows.GetValue(QStringLiteral("题干"))});
         QCOMPARE(rows.GetString(QStringLiteral("答案")), source.GetString(QStringLiteral("答案")));
+        QCOMPARE(rows.GetInt(QStringLiteral("试题ID")), source.GetInt(QStringLiteral("ID")));
         QVERIFY(rows.IsNull(QStringLiteral("编码号")));
         QVERIFY(rows.IsNull(QStringLiteral("备注")));
         QVERIFY(rows.IsNull(QStringLiteral("图片")));

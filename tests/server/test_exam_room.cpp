@@ -75,6 +75,31 @@ QString LoginIn(const QString& group, const QString& databaseConnection) {
     return connection.replace(QStringLiteral("user=kelvo"), QStringLiteral("user=") + name);
 }
 
+// An installation made by kelvo-setup --demo in `folder` where the demo
+// examinee has sat the open exam.
+bool MakeSatDemo(const QString& folder) {
+    if (Setup({folder, QStringLiteral("--demo")}).exitCode != 0) {
+        return false;
+    }
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    ScopedScriptedSeam seam;
+    const QDateTime now = QDateTime::currentDateTime();
+    const EntryQueryResult open = QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"),
+                                                 QStringLiteral("科员"), now);
+    ExamTicket ticket;
+    bool sat = open.exams.size() == 1 &&
+               EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
+                         QStringLiteral("教务处"), QStringLiteral("科员"), now,
+                         &ticket) == EnterResult::Entered;
+    if (sat) {
+        CADOConn exam;
+        sat = exam.Connect(kExamDb) && !GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed;
+    }
+    QDir::setCurrent(previous);
+    return sat;
+}
+
 }  // namespace
 
 class TestExamRoom : public QObject {
@@ -84,6 +109,7 @@ private slots:
     void initTestCase();
     void setupMakesAServerInstallation();
     void copyKeepsRowsSealsAndPictures();
+    void aBrokenSealStopsTheCopy_data();
     void aBrokenSealStopsTheCopy();
     void seatsWriteOnlyWhatAnExamineeWrites();
     void aSeatSitsTheExamAndOffersNothingElse();
@@ -150,25 +176,7 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
     // A PC's installation where the demo examinee has sat the open exam.
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old"));
-    const Run made = Setup({old, QStringLiteral("--demo")});
-    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(old);
-        ScopedScriptedSeam seam;
-        const QDateTime now = QDateTime::currentDateTime();
-        const EntryQueryResult open = QueryOpenExams(
-            QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"), now);
-        QCOMPARE(open.exams.size(), size_t(1));
-        ExamTicket ticket;
-        QCOMPARE(EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
-                           QStringLiteral("教务处"), QStringLiteral("科员"), now, &ticket),
-                 EnterResult::Entered);
-        CADOConn exam;
-        QVERIFY(exam.Connect(kExamDb));
-        QVERIFY(!GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed);
-        QDir::setCurrent(previous);
-    }
+    QVERIFY(MakeSatDemo(old));
     // The last question is gone; its identity was handed out all the same.
     qint64 deletedQuestion = 0;
     {
@@ -228,21 +236,35 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
              deletedQuestion + 1);
 }
 
+void TestExamRoom::aBrokenSealStopsTheCopy_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a participant") << "update JoinExam set 数字码=数字码+1 where ID=3"
+                                   << "JoinExam";
+    QTest::newRow("a kept answer changed") << "update ExamAnswer set 答题='B' where 题序=1"
+                                           << "ExamAnswer";
+    QTest::newRow("a kept answer removed") << "delete from ExamAnswer where 题序=2"
+                                           << "ExamAnswer";
+}
+
 void TestExamRoom::aBrokenSealStopsTheCopy() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old"));
-    QVERIFY(Setup({old, QStringLiteral("--demo")}).exitCode == 0);
+    QVERIFY(MakeSatDemo(old));
     {
         CADOConn file;
         QVERIFY(file.Connect(QDir(old).filePath(kPersonnelDb)));
-        QVERIFY(file.Execute(QStringLiteral("update JoinExam set 数字码=数字码+1 where ID=3")));
+        QVERIFY(file.Execute(change));
+        QCOMPARE(file.Query(QStringLiteral("select changes()")).At(0, 0).toInt(), 1);
     }
     TestServerDatabase database;
     QVERIFY(database.IsValid());
     const Run copied =
         Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--from"), old});
     QCOMPARE(copied.exitCode, 1);
-    QVERIFY2(copied.err.contains(QStringLiteral("JoinExam")), qPrintable(copied.err));
+    QVERIFY2(copied.err.contains(named), qPrintable(copied.err));
     // One transaction: the database is as empty as before.
     QCOMPARE(CountOn(database.Connection(),
                      QStringLiteral("select count(*) from information_schema.tables where "
