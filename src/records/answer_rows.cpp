@@ -1,5 +1,8 @@
 #include "records/answer_rows.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "data/adoconn.h"
 
 namespace {
@@ -11,27 +14,40 @@ QString QuestionIdText(const QVariant& id) {
 }  // namespace
 
 bool WriteAnswerRows(CADOConn& personnel, qint64 resultId, const std::vector<KeptAnswer>& answers) {
+    // Several rows a statement: a server answers each statement over the
+    // network while the writers' lock is held. A file engine binds at most
+    // 999 values a statement, so a statement takes at most 80 rows.
+    constexpr int kRowsPerStatement = 80;
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const int count = static_cast<int>(answers.size());
-    int number = 0;
-    for (const KeptAnswer& kept : answers) {
-        AnswerSealFields seal;
-        seal.resultId = resultId;
-        seal.number = ++number;
-        seal.count = count;
-        seal.questionId = QuestionIdText(kept.questionId);
-        seal.type = kept.type;
-        seal.code = kept.code;
-        seal.points = PlainNumberText(kept.points);
-        seal.answer = kept.answer;
-        seal.correct = kept.correct;
-        seal.given = PlainNumberText(kept.given);
-        if (!personnel.Execute(
-                QStringLiteral("insert into ExamAnswer (") + kAnswerColumns +
-                    QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {resultId, seal.number, count,
-                 kept.questionId.isValid() ? QVariant(kept.questionId.toLongLong()) : QVariant(),
-                 seal.type, seal.code, seal.points, seal.answer, seal.correct ? 1 : 0, seal.given,
-                 AnswerSeal(seal)})) {
+    for (int first = 0; first < count; first += kRowsPerStatement) {
+        const int rows = std::min(kRowsPerStatement, count - first);
+        QStringList values;
+        QVariantList params;
+        params.reserve(rows * kAnswerColumnCount);
+        for (int i = first; i < first + rows; ++i) {
+            const KeptAnswer& kept = answers[static_cast<size_t>(i)];
+            AnswerSealFields seal;
+            seal.resultId = resultId;
+            seal.number = i + 1;
+            seal.count = count;
+            seal.questionId = QuestionIdText(kept.questionId);
+            seal.type = kept.type;
+            seal.code = kept.code;
+            seal.points = PlainNumberText(kept.points);
+            seal.answer = kept.answer;
+            seal.correct = kept.correct;
+            seal.given = PlainNumberText(kept.given);
+            values << row;
+            params << resultId << seal.number << count
+                   << (kept.questionId.isValid() ? QVariant(kept.questionId.toLongLong())
+                                                 : QVariant())
+                   << seal.type << seal.code << seal.points << seal.answer << (seal.correct ? 1 : 0)
+                   << seal.given << AnswerSeal(seal);
+        }
+        if (!personnel.Execute(QStringLiteral("insert into ExamAnswer (") + kAnswerColumns +
+                                   QStringLiteral(") values ") + values.join(QStringLiteral(", ")),
+                               params)) {
             return false;
         }
     }

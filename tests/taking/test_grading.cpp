@@ -115,6 +115,12 @@ void TestGrading::grade_data() {
         << QStringLiteral("0.8") << 0.8 << true;
     QTest::newRow("nothing answered, pass mark 0")
         << QList<SheetRow>{{kSingleChoice, a, 2.0, {}}} << QStringLiteral("0") << 0.0 << true;
+    // More answers than one statement writes: every third one wrong.
+    QList<SheetRow> longSheet;
+    for (int i = 0; i < 170; ++i) {
+        longSheet.push_back({kSingleChoice, a, 1.0, i % 3 == 0 ? b : a});
+    }
+    QTest::newRow("a long sheet") << longSheet << QStringLiteral("100") << 113.0 << true;
 }
 
 void TestGrading::grade() {
