@@ -19,8 +19,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
-#include "data/database_key.h"
 #include "data/data_source.h"
+#include "data/database_key.h"
 #include "data/message_seam.h"
 #include "data/open_data.h"
 #include "data/schema.h"
@@ -113,9 +113,14 @@ public:
         for (int r = 0; r < PQntuples(result); ++r) {
             Row row;
             for (int c = 0; c < PQnfields(result); ++c) {
+                // The server folds the names it was given unquoted: ID, A … D
+                // and the "…ID" of 成绩ID and 试题ID come back in lower case.
                 QString column = QString::fromUtf8(PQfname(result, c));
                 if (column == QLatin1String("id") || column.size() == 1) {
                     column = column.toUpper();
+                } else if (column.size() > 2 && column.endsWith(QLatin1String("id")) &&
+                           column.at(column.size() - 3).unicode() > 0x7f) {
+                    column = column.left(column.size() - 2) + QLatin1String("ID");
                 }
                 if (PQgetisnull(result, r, c)) {
                     row[column] = QVariant();
@@ -366,8 +371,8 @@ void CheckQuestions(Reader& file, const QDir& folder) {
         }
     }
     for (const char* table : {"exampaper", "testpaper"}) {
-        for (const Row& p : file.Rows(QStringLiteral("select * from %1 order by rowid")
-                                          .arg(QLatin1String(table)))) {
+        for (const Row& p : file.Rows(
+                 QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)))) {
             // The summary row of a multi-subject paper carries no seal.
             if (IsNull(p, "备注")) {
                 continue;
