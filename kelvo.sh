@@ -13,6 +13,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    # Qt Charts' CMake files need Qt OpenGL's, which Debian ships apart.
+    qt6-charts-dev libqt6opengl6-dev
     libsqlcipher-dev libssl-dev libfreexl-dev libsimpleini-dev libzip-dev libpugixml-dev
     libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming

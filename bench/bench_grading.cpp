@@ -3,7 +3,9 @@
 // participant rows) already on file. The limit reads the 190 questions and
 // checks their seals, reads the participant row, and in one transaction
 // writes the taken mark, the result row with its pass code and seal in one
-// insert, and the renewed count code: the cost must not follow the history.
+// insert, the 190 sealed answers kept with it (80 rows an insert, the most a
+// file engine binds), and the renewed count code: the cost must not follow
+// the history.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "records/answer_rows.h"
 #include "records/exam_questions.h"
 #include "records/exam_rows.h"
 #include "records/vocabulary.h"
@@ -81,13 +84,13 @@ void GenerateSheet() {
         const QString code = EncodeAnswer(standard);
         conn.Execute(
             QStringLiteral("insert into question (编号, 科目, 题型, 题干, A, B, C, D, 难度, 对象, "
-                           "分值, 编码号, 备注, 答题) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?)"),
+                           "分值, 编码号, 备注, 答题, 试题ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?)"),
             {n, QStringLiteral("安全"), types[t], QStringLiteral("第%1题").arg(n),
              QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
              QStringLiteral("简单"), QStringLiteral("职工"), points, code,
-             QuestionSeal(points, code),
-             n % 3 ? QVariant(standard) : QVariant(QStringLiteral("D"))});
+             QuestionSeal(points, code), n % 3 ? QVariant(standard) : QVariant(QStringLiteral("D")),
+             1000 + n});
     }
     transaction.Commit();
 }
@@ -117,18 +120,32 @@ ExamTicket TicketOf(int exam, int k) {
 double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
     static bench::SealHasher hasher;
     double score = 0;
+    // What each answer keeps: 试题ID, 题型, 编码号, 分值, 答题, right.
+    struct Answer {
+        QVariant bankId;
+        QString type;
+        QString code;
+        double points;
+        QString answer;
+        bool right;
+    };
+    std::vector<Answer> answers;
     {
         bench::RawDb exam(kExamDb);
-        bench::Stmt rows(exam, QStringLiteral("select 分值, 编码号, 备注, 答题 from "
-                                                       "question"));
+        bench::Stmt rows(exam, QStringLiteral("select 分值, 编码号, 备注, 答题, 题型, 试题ID "
+                                              "from question order by 编号"));
         while (rows.Step()) {
             if (!hasher.Matches(PlainNumberText(rows.Double(0)) + rows.Text(1), rows.Raw(2),
                                 rows.Bytes(2))) {
                 return -1;
             }
-            if (!rows.IsNull(3) && rows.Text(3) == DecodeAnswer(rows.Text(1))) {
+            const QString answer = rows.IsNull(3) ? QString() : rows.Text(3);
+            const bool right = !answer.isEmpty() && answer == DecodeAnswer(rows.Text(1));
+            if (right) {
                 score += rows.Double(0);
             }
+            answers.push_back(
+                {rows.Value(5), rows.Text(4), rows.Text(1), rows.Double(0), answer, right});
         }
     }
     const QString examTime = ResultTimeText(now);
@@ -136,23 +153,21 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
     bench::RawDb db(kPersonnelDb);
     db.Exec(QStringLiteral("begin immediate"));
     bench::Stmt who(db, QStringLiteral("select 姓名, 部门, 职务, 考试号, eid, 数字码 "
-                                                "from JoinExam where ID=?"));
+                                       "from JoinExam where ID=?"));
     who.Bind(1, ticket.participantId).Step();
     const qint64 id = ticket.participantId;
     const QString name = who.Text(0);
     const qint64 examNo = who.Int(3);
     const qint64 mark = TakenMark(id);
-    bench::Stmt taken(db,
-                      QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=?"));
+    bench::Stmt taken(db, QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=?"));
     taken.Bind(1, mark)
         .Bind(2,
               QString::fromLatin1(hasher.Hex(name + QString::number(examNo) +
                                              QString::number(who.Int(5)) + QString::number(mark))))
         .Bind(3, id)
         .Run();
-    bench::Stmt last(db,
-                     QStringLiteral("select max(ID), (select 编号 from ExamScore order by rowid "
-                                    "desc limit 1) from ExamScore"));
+    bench::Stmt last(db, QStringLiteral("select max(ID), (select 编号 from ExamScore order by ID "
+                                        "desc limit 1) from ExamScore"));
     last.Step();
     const qint64 resultId = last.Int(0) + 1;
     const QString coded = CodedScore(score);
@@ -162,10 +177,9 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
         who.Text(1) + who.Text(2) + ticket.paperName + ticket.paperTime + ticket.examName +
         examTime + used + QString::number(passCode)));
     bench::Stmt add(
-        db,
-        QStringLiteral("insert into ExamScore (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
-                       "试卷名, 判断码, 考试名称, 考试用时, 考试时间, 组卷时间, 数字码, "
-                       "\"32位码\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db, QStringLiteral("insert into ExamScore (ID, 编号, 姓名, 部门, 职务, 考试号, eid, "
+                           "试卷名, 判断码, 考试名称, 考试用时, 考试时间, 组卷时间, 数字码, "
+                           "\"32位码\") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     add.Bind(1, resultId)
         .Bind(2, last.Int(1) + 1)
         .Bind(3, name)
@@ -182,8 +196,41 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
         .Bind(14, passCode)
         .Bind(15, seal)
         .Run();
+    // The kept answers, sealed.
+    const QString prefix = QLatin1String(kelvo_build::kResultPrefix) + QString::number(resultId);
+    const QString total = QString::number(answers.size());
+    constexpr int kRows = 80;
+    for (size_t first = 0; first < answers.size(); first += kRows) {
+        const int rows = static_cast<int>(std::min<size_t>(kRows, answers.size() - first));
+        QString sql = QStringLiteral(
+            "insert into ExamAnswer (成绩ID, 题序, 题数, 试题ID, 题型, "
+            "编码号, 分值, 答题, 正误, 得分, 备注) values ");
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        bench::Stmt keep(db, sql);
+        int slot = 0;
+        for (int r = 0; r < rows; ++r) {
+            const Answer& a = answers[first + static_cast<size_t>(r)];
+            const qint64 number = static_cast<qint64>(first) + r + 1;
+            const QString points = PlainNumberText(a.points);
+            const QString given = a.right ? points : QStringLiteral("0");
+            const QString right = a.right ? QStringLiteral("1") : QStringLiteral("0");
+            const QString seal = QString::fromLatin1(
+                hasher.Hex(prefix + QString::number(number) + total + a.bankId.toString() + a.type +
+                           a.code + points + a.answer + right + given));
+            for (const QVariant& value :
+                 {QVariant(resultId), QVariant(number), QVariant(qint64(answers.size())), a.bankId,
+                  QVariant(a.type), QVariant(a.code), QVariant(points), QVariant(a.answer),
+                  QVariant(qint64(a.right ? 1 : 0)), QVariant(given), QVariant(seal)}) {
+                keep.Bind(++slot, value);
+            }
+        }
+        keep.Run();
+    }
     bench::Stmt count(db, QStringLiteral("select count(*) from JoinExam where 考试号=? "
-                                                  "and 辅助码 is not null"));
+                                         "and 辅助码 is not null"));
     count.Bind(1, examNo).Step();
     bench::Stmt code(db, QStringLiteral("update ExamArrange set 保存码=? where 考试号=?"));
     code.Bind(1, QString::fromLatin1(hasher.Hex(ticket.examName +
@@ -234,6 +281,23 @@ int main(int argc, char* argv[]) {
         if (score != limitScore) {
             std::fprintf(stderr, "score %.1f, the limit's %.1f\n", score, limitScore);
             return 1;
+        }
+        // Both sides kept every answer of every result they recorded, sealed.
+        CADOConn personnel;
+        personnel.Connect(kPersonnelDb);
+        const CRecordset recorded = personnel.Query(
+            QStringLiteral("select ID from ExamScore where ID>? order by ID"), {results});
+        if (recorded.GetRecordCount() != run) {
+            std::fprintf(stderr, "%d results recorded in %d runs\n", recorded.GetRecordCount(),
+                         run);
+            return 1;
+        }
+        for (int r = 0; r < recorded.GetRecordCount(); ++r) {
+            const ResultAnswers kept = ReadResultAnswers(personnel, recorded.At(r, 0).toLongLong());
+            if (kept.status != AnswersStatus::Kept || kept.answers.size() != size_t(kQuestions)) {
+                std::fprintf(stderr, "the answers of a result are not kept whole\n");
+                return 1;
+            }
         }
     }
     return 0;

@@ -7,8 +7,9 @@
 #include "look/navigation.h"
 
 void RegisterBankScreens() {
-    RegisterScreen(ScreenId::QuestionBank,
-                   [](const QVariantMap&) { return std::make_unique<CExamPaper>(); });
+    RegisterScreen(ScreenId::QuestionBank, [](const QVariantMap& args) {
+        return std::make_unique<CExamPaper>(args.value(kQuestionIdArg).toLongLong());
+    });
     RegisterScreen(ScreenId::Settings,
                    [](const QVariantMap&) { return std::make_unique<CVariouSet>(); });
 }

@@ -60,7 +60,7 @@ void Choose(QComboBox* box, const QStringList& items) {
 
 }  // namespace
 
-CExamPaper::CExamPaper(QWidget* parent)
+CExamPaper::CExamPaper(qint64 questionId, QWidget* parent)
     : QDialog(parent),
       m_ui(std::make_unique<Ui::CExamPaper>()),
       m_model(
@@ -144,6 +144,41 @@ CExamPaper::CExamPaper(QWidget* parent)
             DeleteListedRow(current.row());
         }
     });
+
+    if (questionId > 0) {
+        ShowBankQuestion(questionId);
+    }
+}
+
+void CExamPaper::ShowBankQuestion(qint64 id) {
+    std::optional<QuestionPlace> place;
+    {
+        CADOConn questions;
+        if (!ConnectOrSay(questions, kQuestionsDb)) {
+            return;
+        }
+        place = PlaceOfQuestion(questions, id);
+    }
+    if (!place) {
+        Seam().Notice(QStringLiteral("题库中已无此题！"), kNoticeTitle);
+        return;
+    }
+    m_ui->keywordEdit->clear();
+    m_ui->searchSubjectComboBox->setCurrentIndex(-1);
+    m_ui->singleCheckBox->setChecked(place->input.single);
+    m_ui->judgeCheckBox->setChecked(place->input.judge);
+    m_ui->multiCheckBox->setChecked(place->input.multi);
+    m_nPage = place->page;
+    OnSearch();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->RowId(row) == id) {
+            const QModelIndex index = m_model->index(row, kNumberColumn);
+            m_ui->questionTable->setCurrentIndex(index);
+            m_ui->questionTable->selectRow(row);
+            m_ui->questionTable->scrollTo(index);
+            break;
+        }
+    }
 }
 
 CExamPaper::~CExamPaper() = default;

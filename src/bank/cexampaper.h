@@ -21,7 +21,8 @@ class CExamPaper : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CExamPaper(QWidget* parent = nullptr);
+    // A bank question ID other than 0 is listed and selected at once.
+    explicit CExamPaper(qint64 questionId = 0, QWidget* parent = nullptr);
     ~CExamPaper() override;
 
     // The open picture viewer, or none.
@@ -58,6 +59,8 @@ private:
     void OnShowCell(int row, int column);
     void DeleteListedRow(int row);
     void ClosePictureView();
+    // Lists the page of its type that holds the question and selects it.
+    void ShowBankQuestion(qint64 id);
 
     std::unique_ptr<Ui::CExamPaper> m_ui;
     CListModel* m_model;  // owned by the screen

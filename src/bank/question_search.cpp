@@ -191,3 +191,31 @@ SearchResult SearchQuestions(CADOConn& questions, const SearchInput& input, int 
     result.page = std::move(*fetched);
     return result;
 }
+
+std::optional<QuestionPlace> PlaceOfQuestion(CADOConn& questions, qint64 id) {
+    const CRecordset row =
+        questions.Query(QStringLiteral("select 题型 from question where ID=?"), {id});
+    if (row.GetRecordCount() != 1) {
+        return std::nullopt;
+    }
+    QuestionPlace place;
+    const QString type = row.GetString(QStringLiteral("题型"));
+    place.input.single = type == kSingleChoice;
+    place.input.judge = type == kTrueFalse;
+    place.input.multi = type == kMultipleChoice;
+    const std::optional<SearchQuery> query = BuildSearchQuery(place.input);
+    if (!query) {
+        return std::nullopt;
+    }
+    QVariantList params = query->params;
+    params << id;
+    const CRecordset before =
+        questions.Query(QStringLiteral("select count(*) as n from question where (") +
+                            query->condition + QStringLiteral(") and ID<?"),
+                        params);
+    if (before.GetRecordCount() != 1) {
+        return std::nullopt;
+    }
+    place.page = static_cast<int>(before.GetInt(QStringLiteral("n")) / kPageSize) + 1;
+    return place;
+}

@@ -110,3 +110,12 @@ std::optional<QuestionPage> FetchQuestionPage(CADOConn& questions, const SearchQ
                                               int page);
 
 bool BankIsEmpty(CADOConn& questions, bool* failed = nullptr);
+
+// Where a bank question stands in a search of its type alone (the boxes a
+// user would tick to find it): the input of that search and the page it is
+// on. Nothing when there is no such question or it has none of the types.
+struct QuestionPlace {
+    SearchInput input;
+    int page = 1;
+};
+std::optional<QuestionPlace> PlaceOfQuestion(CADOConn& questions, qint64 id);

@@ -232,7 +232,7 @@ public:
         const QString name = table.toLower();
         if (name == QLatin1String("examinee") || name == QLatin1String("joinexam") ||
             name == QLatin1String("examscore") || name == QLatin1String("question") ||
-            name == QLatin1String("examprogress")) {
+            name == QLatin1String("examprogress") || name == QLatin1String("examanswer")) {
             return QStringLiteral("ID");
         }
         if (name == QLatin1String("examarrange")) {

@@ -248,6 +248,38 @@ QStringList IntegrityTables(DatabaseFile file, const Ddl& ddl) {
     return {};
 }
 
+// Version 4: the answers kept with each result, for the item analysis and
+// the answer sheet, and the bank ID that ties a drawn question to them in
+// every table a drawn question passes through. Results recorded before this
+// step simply have no answers.
+QStringList KeptAnswers(DatabaseFile file, const Ddl& ddl) {
+    switch (file) {
+        case DatabaseFile::Personnel:
+            return Fill(
+                {
+                    "create table ExamAnswer (ID {id}, 成绩ID {int}, 题序 {int}, 题数 {int}, "
+                    "试题ID {int}, 题型 {text}, 编码号 {text}, 分值 {text}, 答题 {text}, "
+                    "正误 {int}, 得分 {text}, 备注 {text})",
+                    "create index examanswer_result on ExamAnswer (成绩ID, 题序)",
+                },
+                ddl);
+        case DatabaseFile::Exam:
+            return Fill(
+                {
+                    "alter table interim add column 试题ID {int}",
+                    "alter table question add column 试题ID {int}",
+                    "alter table aside_question add column 试题ID {int}",
+                    "alter table print_interim add column 试题ID {int}",
+                    "alter table print_question add column 试题ID {int}",
+                },
+                ddl);
+        case DatabaseFile::Questions:
+        case DatabaseFile::Shared:
+            break;
+    }
+    return {};
+}
+
 using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
 // A server database holds the tables of both shared files and its own; a
 // file holds one file's.
@@ -258,7 +290,7 @@ QList<DatabaseFile> KindsOf(SqlEngine engine, DatabaseFile file) {
     return {file};
 }
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables, ResumeTicket, IntegrityTables};
+constexpr Step kSteps[] = {FirstTables, ResumeTicket, IntegrityTables, KeptAnswers};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----

@@ -14,7 +14,9 @@ class CADOConn;
 //   3  personnel.mdb: ExamProgress, the sealed progress mark of a drawn sheet;
 //      exam.mdb: the ticket's draw id, sheets set aside per participant, and
 //      the printed paper's own work tables
-inline constexpr int kSchemaVersion = 3;
+//   4  personnel.mdb: ExamAnswer, the answers kept with each result;
+//      exam.mdb: the bank ID of each drawn question in its work tables
+inline constexpr int kSchemaVersion = 4;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
@@ -49,8 +51,8 @@ QString UpgradeDatabase(CADOConn& conn, int targetVersion = kSchemaVersion);
 // Runs the steps 1 ... `version` on an empty database: every table of `file`.
 bool CreateSchema(CADOConn& conn, DatabaseFile file, int version, QString* error);
 // Creates a keyed database file, readable by its owner only, with its tables
-// at `version` (the current one unless a test asks for an older one). False (with a reason) when the file
-// exists already or cannot be written.
+// at `version` (the current one unless a test asks for an older one). False (with a reason) when
+// the file exists already or cannot be written.
 bool CreateDatabaseFile(const QString& path, DatabaseFile file, QString* error,
                         int version = kSchemaVersion);
 

@@ -160,6 +160,12 @@ ResultSealFields ResultSealFieldsOf(const CRecordset& row) {
     return fields;
 }
 
+QString AnswerSeal(const AnswerSealFields& f) {
+    return MD5Hex(QLatin1String(kelvo_build::kResultPrefix) + QString::number(f.resultId) +
+                  QString::number(f.number) + QString::number(f.count) + f.questionId + f.type +
+                  f.code + f.points + f.answer + QLatin1Char(f.correct ? '1' : '0') + f.given);
+}
+
 bool IsAnswerValue(const QString& answer) {
     return AnswerIndex(answer) >= 0;
 }

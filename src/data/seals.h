@@ -128,6 +128,24 @@ QString ResultSeal(const ResultSealFields& fields);
 // The sealed values of the current row of an ExamScore recordset.
 ResultSealFields ResultSealFieldsOf(const CRecordset& row);
 
+// ---- Kept answers (ExamAnswer) ----
+
+struct AnswerSealFields {
+    qint64 resultId = 0;   // 成绩ID
+    int number = 0;        // 题序
+    int count = 0;         // 题数
+    QString questionId;    // 试题ID, empty when not recorded
+    QString type;          // 题型
+    QString code;          // 编码号
+    QString points;        // 分值
+    QString answer;        // 答题, empty when not answered
+    bool correct = false;  // 正误, 1 or 0
+    QString given;         // 得分
+};
+// 备注: MD5Hex(result prefix + 成绩ID + 题序 + 题数 + 试题ID + 题型 + 编码号 + 分值 +
+// 答题 + 正误 + 得分).
+QString AnswerSeal(const AnswerSealFields& fields);
+
 // ---- Answer codes ----
 
 // True for one of the fifteen answer values ("A" … "CD", letters in order).

@@ -33,6 +33,9 @@ struct ScreenRequest {
     QVariantMap args;
 };
 
+// The bank question the question bank is asked to show at once.
+inline const QString kQuestionIdArg = QStringLiteral("questionId");
+
 // A screen that both administrators reach leads back to the console of the
 // one who came; the console names itself in the arguments it passes on.
 QVariantMap ReturnToArgs(ScreenId console);

@@ -178,11 +178,14 @@ bool QuestionDraw::Append(const std::vector<qint64>& chosen, double score) {
             for (int c = 1; c <= 11; ++c) {
                 values << rows.At(it->second, c);
             }
-            values << score;
+            // The bank ID travels with the question, so its answer is kept
+            // against it.
+            values << score << rows.At(it->second, 0);
             if (m_exam.Insert(
                     QStringLiteral("insert into ") + WorkTablesFor(m_purpose).interim +
                         QStringLiteral(" (") + kBankColumns +
-                        QStringLiteral(", 分值) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        QStringLiteral(
+                            ", 分值, 试题ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     values) < 0) {
                 return false;
             }
@@ -320,8 +323,8 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
     }
     for (const QString& type : kQuestionTypes) {
         const CRecordset rows = exam.Query(
-            QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值 "
-                           "from %1 where 题型=? order by rowid")
+            QStringLiteral("select 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 图片, 分值, "
+                           "试题ID from %1 where 题型=? order by rowid")
                 .arg(tables.interim),
             {type});
         if (!rows.IsOpen()) {
@@ -331,14 +334,13 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             const QVariant answer = rows.At(p, 3);
             if (purpose == DrawPurpose::Print) {
                 // The printed paper carries the plain answer for its answer key.
-                if (exam.Insert(
-                        QStringLiteral("insert into %1 (科目, 题型, 题干, 答案, A, B, "
-                                       "C, D, 难度, 对象, 分值) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(tables.questions),
-                        {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
-                         rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9),
-                         rows.At(p, 11)}) < 0) {
+                if (exam.Insert(QStringLiteral("insert into %1 (科目, 题型, 题干, 答案, A, B, "
+                                               "C, D, 难度, 对象, 分值, 试题ID) "
+                                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(tables.questions),
+                                {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), answer, rows.At(p, 4),
+                                 rows.At(p, 5), rows.At(p, 6), rows.At(p, 7), rows.At(p, 8),
+                                 rows.At(p, 9), rows.At(p, 11), rows.At(p, 12)}) < 0) {
                     return false;
                 }
                 continue;
@@ -347,11 +349,12 @@ bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {
             const QString code = answer.isValid() ? EncodeAnswer(answer.toString()) : QString();
             const qint64 id = exam.Insert(
                 QStringLiteral("insert into question (科目, 题型, 题干, A, B, C, D, 难度, 对象, "
-                               "分值, 图片, 编码号, 备注) "
-                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "分值, 图片, 编码号, 备注, 试题ID) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {rows.At(p, 0), rows.At(p, 1), rows.At(p, 2), rows.At(p, 4), rows.At(p, 5),
                  rows.At(p, 6), rows.At(p, 7), rows.At(p, 8), rows.At(p, 9), points, rows.At(p, 10),
-                 answer.isValid() ? QVariant(code) : QVariant(), QuestionSeal(points, code)});
+                 answer.isValid() ? QVariant(code) : QVariant(), QuestionSeal(points, code),
+                 rows.At(p, 12)});
             if (id < 0) {
                 return false;
             }
@@ -368,8 +371,7 @@ bool ClearExamTables(CADOConn& exam, DrawPurpose purpose) {
     const WorkTables& tables = WorkTablesFor(purpose);
     CTransaction transaction(exam);
     const bool cleared =
-        transaction.IsActive() &&
-        exam.Execute(QStringLiteral("delete from ") + tables.interim) &&
+        transaction.IsActive() && exam.Execute(QStringLiteral("delete from ") + tables.interim) &&
         exam.Execute(QStringLiteral("delete from ") + tables.questions) &&
         (purpose == DrawPurpose::Print || exam.Execute(QStringLiteral("delete from ticket")));
     return cleared && transaction.Commit();

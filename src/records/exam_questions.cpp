@@ -122,7 +122,8 @@ bool DropResumeTicket(CADOConn& exam) {
 namespace {
 
 const QString kSheetColumns = QStringLiteral(
-    "编号, 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 编码号, 分值, 图片, 备注, 答题");
+    "编号, 科目, 题型, 题干, 答案, A, B, C, D, 难度, 对象, 编码号, 分值, 图片, 备注, 答题, "
+    "试题ID");
 const QString kTicketColumns =
     QStringLiteral("参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号, 当前答案, 备注");
 

@@ -5,6 +5,7 @@
 #include "data/adoconn.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "records/answer_rows.h"
 #include "records/vocabulary.h"
 
 namespace {
@@ -138,6 +139,8 @@ bool DeleteExamRows(CADOConn& personnel, qint64 examNo) {
                           {examNo}) > 0 &&
         DeleteAndRenumber(personnel, QStringLiteral("JoinExam"), QStringLiteral("考试号=?"),
                           {examNo}) >= 0 &&
+        // The kept answers go with their results.
+        DeleteAnswersOfResults(personnel, QStringLiteral("考试名称=?"), {name}) &&
         DeleteAndRenumber(personnel, QStringLiteral("ExamScore"), QStringLiteral("考试名称=?"),
                           {name}) >= 0 &&
         personnel.Execute(QStringLiteral("delete from ExamProgress where 考试号=?"), {examNo});

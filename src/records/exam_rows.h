@@ -59,9 +59,10 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
 qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participant& participant);
 
 // Deletes an exam in one transaction: its ExamArrange row, its participants,
-// their progress marks and the results recorded under its name, each table renumbered so that the
-// remaining 编号 stay unique and in order. False when nothing was deleted
-// (also when there is no such exam).
+// their progress marks and the results recorded under its name with their
+// kept answers, each table renumbered so that the remaining 编号 stay unique
+// and in order. False when nothing was deleted (also when there is no such
+// exam).
 bool DeleteExamRows(CADOConn& personnel, qint64 examNo);
 
 // Removes the untaken participants among the given JoinExam rows of exam

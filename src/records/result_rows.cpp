@@ -64,6 +64,9 @@ RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record) {
     seal.passCode = passCode;
     personnel.Execute(QStringLiteral("update ExamScore set 数字码=?, \"32位码\"=? where ID=?"),
                       {passCode, ResultSeal(seal), resultId});
+    if (!WriteAnswerRows(personnel, resultId, record.answers)) {
+        return RecordOutcome::Failed;
+    }
 
     const CRecordset taken = personnel.Query(
         QStringLiteral("select count(*) as n from JoinExam where 考试号=? and 辅助码 is not null"),

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <vector>
+
+#include "records/answer_rows.h"
 
 class CADOConn;
 
@@ -22,6 +25,8 @@ struct ResultRecord {
     bool passed = false;
     QString examTime;  // 考试时间, ResultTimeText
     QString timeUsed;  // 考试用时
+    // One per drawn question, in the exam's order: kept with the result.
+    std::vector<KeptAnswer> answers;
 };
 
 enum class RecordOutcome {
@@ -30,6 +35,6 @@ enum class RecordOutcome {
     Failed,        // the row does not match, or a statement failed
 };
 // In one transaction: the taken mark and participant seal, the result row
-// with its pass code and seal, and the renewed count code. Anything but
-// Recorded writes nothing.
+// with its pass code and seal, its kept answers, and the renewed count code.
+// Anything but Recorded writes nothing.
 RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record);

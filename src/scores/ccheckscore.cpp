@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QTableView>
 
@@ -14,6 +15,10 @@
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/progress_run.h"
+#include "scores/answer_sheet.h"
+#include "scores/canswersheet.h"
+#include "scores/citemanalysis.h"
+#include "scores/item_analysis.h"
 #include "scores/result_list_model.h"
 #include "scores/results_xlsx.h"
 #include "ui_ccheckscore.h"
@@ -68,6 +73,8 @@ CCheckScore::CCheckScore(QWidget* parent)
     connect(m_ui->uncheckAllButton, &QPushButton::clicked, this, &CCheckScore::OnUncheckAll);
     connect(m_ui->exportButton, &QPushButton::clicked, this, &CCheckScore::OnExport);
     connect(m_ui->exportExcelButton, &QPushButton::clicked, this, &CCheckScore::OnExportExcel);
+    connect(m_ui->analysisButton, &QPushButton::clicked, this, &CCheckScore::OnItemAnalysis);
+    connect(m_ui->answerSheetButton, &QPushButton::clicked, this, &CCheckScore::OnAnswerSheet);
     connect(m_ui->backButton, &QPushButton::clicked, this, &CCheckScore::OnBack);
     connect(m_ui->exitButton, &QPushButton::clicked, this, &CCheckScore::OnExit);
 }
@@ -218,6 +225,69 @@ void CCheckScore::OnExportExcel() {
     Seam().Notice(
         QStringLiteral("已导出%1条成绩到%2").arg(rows.size()).arg(QFileInfo(path).fileName()),
         kNoticeTitle);
+}
+
+qint64 CCheckScore::ChosenResultId() const {
+    const ResultTable& table = m_model->Table();
+    for (int row = 0; row < table.Size(); ++row) {
+        if (m_model->IsChecked(row)) {
+            return table.Id(row);
+        }
+    }
+    const QModelIndex current = m_ui->resultTable->selectionModel()->currentIndex();
+    return current.isValid() ? table.Id(current.row()) : 0;
+}
+
+void CCheckScore::OnItemAnalysis() {
+    qint64 examNo = 0;
+    {
+        CADOConn personnel;
+        if (!ConnectOrSay(personnel, kPersonnelDb)) {
+            return;
+        }
+        examNo =
+            ChooseAnalysedExam(personnel, ChosenResultId(), m_ui->examNameComboBox->currentText());
+    }
+    if (examNo == 0) {
+        Seam().Notice(QStringLiteral("考生成绩记录为空！"), kNoticeTitle);
+        return;
+    }
+    CItemAnalysis analysis(examNo, this);
+    analysis.exec();
+    // A question opened in the bank leads there.
+    if (const qint64 question = analysis.BankQuestionToOpen()) {
+        GoToScreen(this, ScreenId::QuestionBank, {{kQuestionIdArg, question}});
+    }
+}
+
+void CCheckScore::OnAnswerSheet() {
+    const qint64 resultId = ChosenResultId();
+    if (resultId == 0) {
+        Seam().Notice(QStringLiteral("请选择一条成绩！"), kNoticeTitle);
+        return;
+    }
+    AnswerSheet sheet;
+    {
+        CADOConn personnel;
+        if (!ConnectOrSay(personnel, kPersonnelDb)) {
+            return;
+        }
+        CADOConn questions;
+        const bool bank = questions.ConnectQuietly(kQuestionsDb);
+        sheet = ReadAnswerSheet(personnel, bank ? &questions : nullptr, resultId);
+    }
+    if (sheet.status == SheetStatus::Tampered) {
+        TamperStop(kDatabaseTamperedText, 6);
+        return;
+    }
+    if (sheet.status != SheetStatus::Shown) {
+        const QString text = SheetRefusalText(sheet.status);
+        Seam().Notice(sheet.status == SheetStatus::Failed ? WithDataFailure(text) : text,
+                      kNoticeTitle);
+        return;
+    }
+    CAnswerSheet view(std::move(sheet), this);
+    view.exec();
 }
 
 void CCheckScore::OnBack() {

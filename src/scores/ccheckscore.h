@@ -33,6 +33,8 @@ private slots:
     void OnUncheckAll();
     void OnExport();
     void OnExportExcel();
+    void OnItemAnalysis();
+    void OnAnswerSheet();
     void OnBack();
     void OnExit();
 
@@ -50,6 +52,9 @@ private:
     // tamper stop it stands for.
     void ShowListing(ListOutcome outcome, ResultTable rows);
     void SetAllChecked(bool checked);
+    // The result the user means: the first checked row, else the current
+    // row; 0 for none.
+    qint64 ChosenResultId() const;
 
     std::unique_ptr<Ui::CCheckScore> m_ui;
     CResultListModel* m_model;  // owned by the screen; the rows the list shows

@@ -32,6 +32,7 @@ ResultTable::ResultTable(std::vector<ResultRow>&& rows) {
 
 void ResultTable::Append(ResultRow&& row) {
     Compact compact;
+    compact.id = row.id;
     compact.number = row.Cell(kResultNumberColumn);
     compact.name = row.Cell(kResultNameColumn);
     compact.examTime = row.Cell(kResultExamTimeColumn);
@@ -67,8 +68,13 @@ QString ResultTable::Cell(int row, int column) const {
     }
 }
 
+qint64 ResultTable::Id(int row) const {
+    return row < 0 || row >= Size() ? 0 : m_rows[size_t(row)].id;
+}
+
 ResultRow ResultTable::Row(int row) const {
     ResultRow result;
+    result.id = Id(row);
     for (int column = 0; column < kResultColumnCount; ++column) {
         result.cells << Cell(row, column);
     }

@@ -22,11 +22,14 @@ public:
 
     int Size() const { return static_cast<int>(m_rows.size()); }
     QString Cell(int row, int column) const;
+    // The result's ExamScore.ID; 0 outside the table.
+    qint64 Id(int row) const;
     ResultRow Row(int row) const;
 
 private:
     static constexpr int kShared = 8;
     struct Compact {
+        qint64 id = 0;
         QString number;
         QString name;
         QString examTime;

@@ -143,6 +143,7 @@ bool Decode(const StoredResult& stored, ResultRow* row, TextPool& pool) {
     const ResultSealFields& f = stored.fields;
     QString paperTime = f.paperTime;
     paperTime.replace(QLatin1Char('/'), QLatin1Char('-'));
+    row->id = stored.id;
     row->cells = QStringList{QString(),
                              stored.number,
                              f.name,

@@ -36,6 +36,7 @@ QStringList ResultHeaders();
 // null value leaves its cell empty.
 struct ResultRow {
     QStringList cells;
+    qint64 id = 0;  // ExamScore.ID
     QString Cell(int column) const { return cells.value(column); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "data/adoconn.h"
 #include "data/message_seam.h"
@@ -21,13 +22,15 @@ struct Graded {
     bool tampered = false;
     bool failed = false;
     double score = 0;
+    std::vector<KeptAnswer> answers;  // one per question, in number order
 };
 
-// Verifies every question seal, then sums the points of the right answers.
+// Verifies every question seal, then sums the points of the right answers
+// and keeps each answer as it was graded.
 Graded GradeSheet(CADOConn& exam) {
     Graded graded;
-    CRecordset rows =
-        exam.Query(QStringLiteral("select 分值, 编码号, 备注, 答题 from question order by rowid"));
+    CRecordset rows = exam.Query(QStringLiteral(
+        "select 编号, 题型, 试题ID, 分值, 编码号, 备注, 答题 from question order by 编号, rowid"));
     if (!rows.IsOpen()) {
         graded.failed = true;
         return graded;
@@ -40,11 +43,19 @@ Graded GradeSheet(CADOConn& exam) {
             return graded;
         }
     }
+    graded.answers.reserve(static_cast<size_t>(rows.GetRecordCount()));
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-        const QString answer = rows.GetString(QStringLiteral("答题"));
-        if (!answer.isEmpty() && answer == DecodeAnswer(rows.GetString(QStringLiteral("编码号")))) {
-            graded.score += rows.GetDouble(QStringLiteral("分值"));
-        }
+        KeptAnswer kept;
+        kept.number = static_cast<int>(rows.GetInt(QStringLiteral("编号")));
+        kept.questionId = rows.GetValue(QStringLiteral("试题ID"));
+        kept.type = rows.GetString(QStringLiteral("题型"));
+        kept.code = rows.GetString(QStringLiteral("编码号"));
+        kept.points = rows.GetDouble(QStringLiteral("分值"));
+        kept.answer = rows.GetString(QStringLiteral("答题"));
+        kept.correct = !kept.answer.isEmpty() && kept.answer == DecodeAnswer(kept.code);
+        kept.given = kept.correct ? kept.points : 0;
+        graded.score += kept.given;
+        graded.answers.push_back(std::move(kept));
     }
     return graded;
 }
@@ -92,6 +103,7 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
     record.passed = outcome.passed;
     record.examTime = outcome.examTime;
     record.timeUsed = outcome.timeUsed;
+    record.answers = graded.answers;
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
         outcome.failed = true;

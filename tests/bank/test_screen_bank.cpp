@@ -25,6 +25,7 @@
 #include "data/settings_file.h"
 #include "fixtures.h"
 #include "keyboard.h"
+#include "look/list_model.h"
 #include "look/look.h"
 #include "look/navigation.h"
 #include "look/showmap.h"
@@ -185,6 +186,7 @@ private slots:
     void searchRefusals();
     void pagingThroughTheButtons();
     void aNarrowerSearchOnPageThree();
+    void openedAtOneQuestion();
     void addingAQuestion();
     void trueFalseInputs();
     void addingWithThePictureTheViewerShows();
@@ -340,6 +342,36 @@ void TestScreenBank::pagingThroughTheButtons() {
     QCOMPARE(ListRowCount(list), 0);
     QVERIFY(!Child<QWidget>(&screen, "pageLabel")->isVisible());
     QVERIFY(!Child<QWidget>(&screen, "lastPageButton")->isVisible());
+}
+
+// The bank opened from a question of the item analysis: the search of its
+// type alone, on its page, with its row selected.
+void TestScreenBank::openedAtOneQuestion() {
+    ScopedScriptedSeam seam;
+    AddBank({kSafety, kSingleChoice, kStaff, kEasy, 40, {}});
+    const qint64 judge = AddBank({kSafety, kTrueFalse, kStaff, kEasy, 70, {}});
+    AddBank({kSafety, kSingleChoice, kStaff, kEasy, 5, {}});
+    const qint64 wanted = judge + 63;  // the 64th true/false question: page 2
+    CExamPaper screen(wanted);
+    screen.show();
+    QVERIFY(seam->shown.empty());
+    QVERIFY(!Child<QCheckBox>(&screen, "singleCheckBox")->isChecked());
+    QVERIFY(Child<QCheckBox>(&screen, "judgeCheckBox")->isChecked());
+    QVERIFY(!Child<QCheckBox>(&screen, "multiCheckBox")->isChecked());
+    QCOMPARE(PageText(&screen), QStringLiteral("第 2 页  共 2 页"));
+    QTableView* list = List(&screen);
+    QCOMPARE(ListRowCount(list), 20);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    const auto* model = qobject_cast<const CListModel*>(list->model());
+    QVERIFY(model);
+    QCOMPARE(model->RowId(selected.first().row()), wanted);
+    QCOMPARE(list->currentIndex().row(), selected.first().row());
+
+    // A question gone from the bank is said, and the list stays empty.
+    CExamPaper gone(wanted + 1000);
+    QCOMPARE(seam->LastText(), QStringLiteral("题库中已无此题！"));
+    QCOMPARE(ListRowCount(List(&gone)), 0);
 }
 
 void TestScreenBank::aNarrowerSearchOnPageThree() {

@@ -180,6 +180,36 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
         }
         QVERIFY(conn.Execute(QStringLiteral("insert into print_question (编号) values (1)")));
     }
+    if (version == 4 && kind == DatabaseFile::Personnel) {
+        QVERIFY(conn.Execute(QStringLiteral(
+            "insert into ExamAnswer (成绩ID, 题序, 题数, 试题ID, 题型, 编码号, 分值, "
+            "答题, 正误, 得分, 备注) values (1, 1, 1, 5, '单选题', '1213571415', "
+            "'2', 'A', 1, '2', 'seal')")));
+        // Read along the result's index, in question order.
+        const CRecordset plan = conn.Query(
+            QStringLiteral(
+                "explain query plan select 题序 from ExamAnswer where 成绩ID=? order by 题序"),
+            {1});
+        QVERIFY(
+            plan.GetString(QStringLiteral("detail")).contains(QLatin1String("examanswer_result")));
+    }
+    if (version == 4 && kind == DatabaseFile::Exam) {
+        // A question drawn before the step has no bank ID; one drawn after
+        // has, in every table a drawn question passes through.
+        QVERIFY(conn.Query(QStringLiteral("select 试题ID from question"))
+                    .IsNull(QStringLiteral("试题ID")));
+        for (const char* table :
+             {"interim", "question", "aside_question", "print_interim", "print_question"}) {
+            const QString name = QString::fromUtf8(table);
+            QVERIFY(conn.Execute(
+                QStringLiteral("insert into %1 (题干, 试题ID) values ('题', 42)").arg(name)));
+            QCOMPARE(
+                conn.Query(
+                        QStringLiteral("select 试题ID from %1 where 试题ID is not null").arg(name))
+                    .GetInt(QStringLiteral("试题ID")),
+                qint64(42));
+        }
+    }
     // The whole road from this version ends where a new file starts.
     QCOMPARE(UpgradeDatabase(conn), QString());
     QTemporaryDir fresh;
@@ -470,7 +500,9 @@ void TestDatabase::serversThatCannotBeUsedAreNamed_data() {
     QTest::newRow("a password in the setting") << "host=db.example dbname=kelvo password=secret"
                                                << ""
                                                << "不能写密码";
-    QTest::newRow("not a connection text") << "dbname='kelvo" << "" << "写得不对";
+    QTest::newRow("not a connection text") << "dbname='kelvo"
+                                           << ""
+                                           << "写得不对";
     QTest::newRow("an unknown option") << "hots=db dbname=kelvo"
                                        << ""
                                        << "写得不对";

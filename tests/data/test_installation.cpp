@@ -69,6 +69,10 @@ void TestInstallation::everyTableAndColumn_data() {
                                   "考试号:integer 考试名称:text 试卷名:text 组卷时间:text "
                                   "考试时间:text 考试用时:text 判断码:text 数字码:integer "
                                   "32位码:text eid:integer";
+    QTest::newRow("ExamAnswer") << kPersonnelDb << "ExamAnswer"
+                                << "ID:integer 成绩ID:integer 题序:integer 题数:integer "
+                                   "试题ID:integer 题型:text 编码号:text 分值:text 答题:text "
+                                   "正误:integer 得分:text 备注:text";
     QTest::newRow("bank question") << kQuestionsDb << "question"
                                    << "ID:integer 编号:integer 科目:text 题型:text 题干:text "
                                       "答案:text A:text B:text C:text D:text 难度:text 对象:text "
@@ -79,11 +83,12 @@ void TestInstallation::everyTableAndColumn_data() {
     QTest::newRow("testpaper") << kQuestionsDb << "testpaper" << paper;
     QTest::newRow("interim") << kExamDb << "interim"
                              << "科目:text 题型:text 题干:text 答案:text A:text B:text C:text "
-                                "D:text 难度:text 对象:text 图片:integer 分值:real";
+                                "D:text 难度:text 对象:text 图片:integer 分值:real 试题ID:integer";
     QTest::newRow("exam question") << kExamDb << "question"
                                    << "编号:integer 科目:text 题型:text 题干:text 答案:text "
                                       "A:text B:text C:text D:text 难度:text 对象:text "
-                                      "编码号:text 分值:real 图片:integer 备注:text 答题:text";
+                                      "编码号:text 分值:real 图片:integer 备注:text 答题:text "
+                                      "试题ID:integer";
 }
 
 void TestInstallation::everyTableAndColumn() {

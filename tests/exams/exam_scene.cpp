@@ -5,6 +5,7 @@
 
 #include "data/adoconn.h"
 #include "data/schema.h"
+#include "data/seals.h"
 #include "data/settings_file.h"
 #include "fixtures.h"
 #include "records/exam_rows.h"
@@ -51,6 +52,15 @@ bool SitExam(qint64 participantId, double score, const QDateTime& when) {
     record.passed = score >= row.GetString(QStringLiteral("合格分数")).toDouble();
     record.examTime = ResultTimeText(when);
     record.timeUsed = QStringLiteral("00:12:30");
+    // One question answered right for all the points, kept as grading keeps it.
+    KeptAnswer kept;
+    kept.type = kSingleChoice;
+    kept.code = EncodeAnswer(QStringLiteral("A"));
+    kept.points = score;
+    kept.answer = QStringLiteral("A");
+    kept.correct = true;
+    kept.given = score;
+    record.answers = {kept};
     return RecordResult(conn, record) == RecordOutcome::Recorded;
 }
 

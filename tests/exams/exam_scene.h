@@ -22,7 +22,8 @@ struct BusyScene {
 // Builds the scene in the working folder at `now`; false with a reason.
 bool BuildBusyScene(const QDateTime& now, BusyScene* scene, QString* error);
 
-// Records a result for the participant row as grading would.
+// Records a result for the participant row as grading would, with one kept
+// answer worth the whole score.
 bool SitExam(qint64 participantId, double score, const QDateTime& when);
 
 // Three exams of examinees of 教务处/科员 whose participants and results

@@ -137,6 +137,10 @@ void TestExamManagement::deletingTheMiddleExamKeepsNumbersUniqueAndInOrder() {
              (QStringList{"甲考试:1", "丙考试:2"}));
     QCOMPARE(ParticipantNumbers(), (QStringList{"甲1@1:1", "甲2@1:2", "丙1@3:3", "甲3@1:4"}));
     QCOMPARE(ResultNumbers(), (QStringList{"甲1@甲考试:1", "丙1@丙考试:2", "甲3@甲考试:3"}));
+    // The kept answers went with their results, and only those.
+    QCOMPARE(Numbers(QStringLiteral("select s.姓名, a.题序 from ExamAnswer a left join ExamScore s "
+                                    "on s.ID=a.成绩ID order by a.ID")),
+             (QStringList{"甲1:1", "丙1:1", "甲3:1"}));
 }
 
 void TestExamManagement::deletingAnExamWithoutParticipants() {
@@ -279,6 +283,9 @@ void TestExamManagement::failedWritesLeaveEverything_data() {
     QTest::newRow("delete exam: results delete")
         << "delete"
         << "create trigger refuse before delete on ExamScore" + refuse;
+    QTest::newRow("delete exam: kept answers delete")
+        << "delete"
+        << "create trigger refuse before delete on ExamAnswer" + refuse;
     QTest::newRow("delete exam: participant renumbering")
         << "delete"
         << "create trigger refuse before update of 编号 on JoinExam" + refuse;

@@ -414,8 +414,8 @@ void TestDrawing::buildGroupsNumbersAndSeals() {
     QVERIFY(Build());
 
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from interim")), qint64(0));
-    CRecordset rows = Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 分值, 编码号, 备注 "
-                                                   "from question order by rowid"));
+    CRecordset rows = Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 分值, 编码号, 备注, "
+                                                   "试题ID from question order by rowid"));
     QCOMPARE(rows.GetRecordCount(), 9);
     const QStringList expectedTypes{kSingleChoice,   kSingleChoice,   kSingleChoice,
                                     kSingleChoice,   kTrueFalse,      kTrueFalse,
@@ -428,11 +428,13 @@ void TestDrawing::buildGroupsNumbersAndSeals() {
         QCOMPARE(code.size(), 10);
         QCOMPARE(rows.GetString(QStringLiteral("备注")),
                  expected::QuestionSeal(rows.GetString(QStringLiteral("分值")), code));
-        // The code carries the bank's answer.
+        // The code carries the bank's answer, and the row names the bank row
+        // it was drawn from.
         const CRecordset bank =
-            Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
+            Read(kQuestionsDb, QStringLiteral("select ID, 答案 from question where 题干=?"),
                  {rows.GetValue(QStringLiteral("题干"))});
         QCOMPARE(DecodeAnswer(code), bank.GetString(QStringLiteral("答案")));
+        QCOMPARE(rows.GetInt(QStringLiteral("试题ID")), bank.GetInt(QStringLiteral("ID")));
     }
     const TypeCounts counts = CountExamQuestions(*fixtures::Open(kExamDb)).value_or(TypeCounts());
     QCOMPARE(counts.single, 4);
@@ -517,8 +519,8 @@ void TestDrawing::buildForPrintKeepsPlainAnswers() {
     QCOMPARE(Count(kExamDb, QStringLiteral("select count(*) from print_interim")), qint64(0));
     QCOMPARE(WorkTableRows(), qint64(0));
     CRecordset rows =
-        Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, 图片, 分值 "
-                                     "from print_question order by rowid"));
+        Read(kExamDb, QStringLiteral("select 编号, 题型, 题干, 答案, 编码号, 备注, 图片, 分值, "
+                                     "试题ID from print_question order by rowid"));
     QCOMPARE(rows.GetRecordCount(), 9);
     int number = 1;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext(), ++number) {
@@ -527,9 +529,10 @@ void TestDrawing::buildForPrintKeepsPlainAnswers() {
                  kQuestionTypes[static_cast<size_t>((number - 1) / 3)]);
         QCOMPARE(rows.GetDouble(QStringLiteral("分值")), 2.0);
         const CRecordset source =
-            Read(kQuestionsDb, QStringLiteral("select 答案 from question where 题干=?"),
+            Read(kQuestionsDb, QStringLiteral("select ID, 答案 from question where 题干=?"),
                  {rows.GetValue(QStringLiteral("题干"))});
         QCOMPARE(rows.GetString(QStringLiteral("答案")), source.GetString(QStringLiteral("答案")));
+        QCOMPARE(rows.GetInt(QStringLiteral("试题ID")), source.GetInt(QStringLiteral("ID")));
         QVERIFY(rows.IsNull(QStringLiteral("编码号")));
         QVERIFY(rows.IsNull(QStringLiteral("备注")));
         QVERIFY(rows.IsNull(QStringLiteral("图片")));

@@ -19,8 +19,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "data/adoconn.h"
-#include "data/database_key.h"
 #include "data/data_source.h"
+#include "data/database_key.h"
 #include "data/message_seam.h"
 #include "data/open_data.h"
 #include "data/schema.h"
@@ -113,9 +113,14 @@ public:
         for (int r = 0; r < PQntuples(result); ++r) {
             Row row;
             for (int c = 0; c < PQnfields(result); ++c) {
+                // The server folds the names it was given unquoted: ID, A … D
+                // and the "…ID" of 成绩ID and 试题ID come back in lower case.
                 QString column = QString::fromUtf8(PQfname(result, c));
                 if (column == QLatin1String("id") || column.size() == 1) {
                     column = column.toUpper();
+                } else if (column.size() > 2 && column.endsWith(QLatin1String("id")) &&
+                           column.at(column.size() - 3).unicode() > 0x7f) {
+                    column = column.left(column.size() - 2) + QLatin1String("ID");
                 }
                 if (PQgetisnull(result, r, c)) {
                     row[column] = QVariant();
@@ -276,6 +281,7 @@ void CheckPersonnel(Reader& file) {
         }
     }
     std::map<std::tuple<qint64, qint64, QString>, int> results;
+    std::map<qint64, double> scoreOf;  // ID → the decoded score
     for (const Row& r : file.Rows(QStringLiteral("select * from ExamScore order by ID"))) {
         const qint64 id = I(r, "ID");
         const qint64 pass = I(r, "数字码");
@@ -290,6 +296,47 @@ void CheckPersonnel(Reader& file) {
             file.Fault(QStringLiteral("ExamScore %1: result seal broken").arg(id));
         }
         ++results[{I(r, "考试号"), I(r, "eid"), T(r, "姓名")}];
+        scoreOf[id] =
+            (T(r, "判断码").toDouble() - kelvo_build::kScoreAddend) / kelvo_build::kScoreMultiplier;
+    }
+    // The kept answers: none without its result, no result without its
+    // answers, each result's rows numbered 1 … 题数, sealed, adding up to its
+    // score.
+    std::map<qint64, std::vector<Row>> answersOf;
+    for (Row& a : file.Rows(QStringLiteral("select * from ExamAnswer order by 成绩ID, 题序, ID"))) {
+        const QString seal =
+            Md5(QLatin1String(kelvo_build::kResultPrefix) + T(a, "成绩ID") + T(a, "题序") +
+                T(a, "题数") + T(a, "试题ID") + T(a, "题型") + T(a, "编码号") + T(a, "分值") +
+                T(a, "答题") + T(a, "正误") + T(a, "得分"));
+        if (seal != T(a, "备注")) {
+            file.Fault(QStringLiteral("ExamAnswer %1: seal broken").arg(I(a, "ID")));
+        }
+        answersOf[I(a, "成绩ID")].push_back(std::move(a));
+    }
+    for (const auto& [resultId, rows] : answersOf) {
+        if (!scoreOf.count(resultId)) {
+            file.Fault(QStringLiteral("ExamAnswer of result %1: no such result").arg(resultId));
+            continue;
+        }
+        double sum = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            sum += T(rows[i], "得分").toDouble();
+            if (I(rows[i], "题序") != qint64(i + 1) || I(rows[i], "题数") != qint64(rows.size())) {
+                file.Fault(QStringLiteral("result %1: kept answers incomplete").arg(resultId));
+                break;
+            }
+        }
+        if (qAbs(sum - scoreOf[resultId]) > 1e-6) {
+            file.Fault(QStringLiteral("result %1: kept answers add up to %2, not %3")
+                           .arg(resultId)
+                           .arg(sum)
+                           .arg(scoreOf[resultId]));
+        }
+    }
+    for (const auto& [resultId, score] : scoreOf) {
+        if (!answersOf.count(resultId)) {
+            file.Fault(QStringLiteral("result %1 without its kept answers").arg(resultId));
+        }
     }
     if (results != takenRows) {
         file.Fault(QStringLiteral("results and taken marks differ: %1 results, %2 taken rows")
@@ -324,8 +371,8 @@ void CheckQuestions(Reader& file, const QDir& folder) {
         }
     }
     for (const char* table : {"exampaper", "testpaper"}) {
-        for (const Row& p : file.Rows(QStringLiteral("select * from %1 order by rowid")
-                                          .arg(QLatin1String(table)))) {
+        for (const Row& p : file.Rows(
+                 QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)))) {
             // The summary row of a multi-subject paper carries no seal.
             if (IsNull(p, "备注")) {
                 continue;

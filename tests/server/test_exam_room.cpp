@@ -22,6 +22,7 @@
 #include "demo.h"
 #include "fixtures.h"
 #include "installation.h"
+#include "records/answer_rows.h"
 #include "records/exam_questions.h"
 #include "records/result_rows.h"
 #include "scripted_seam.h"
@@ -74,6 +75,31 @@ QString LoginIn(const QString& group, const QString& databaseConnection) {
     return connection.replace(QStringLiteral("user=kelvo"), QStringLiteral("user=") + name);
 }
 
+// An installation made by kelvo-setup --demo in `folder` where the demo
+// examinee has sat the open exam.
+bool MakeSatDemo(const QString& folder) {
+    if (Setup({folder, QStringLiteral("--demo")}).exitCode != 0) {
+        return false;
+    }
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    ScopedScriptedSeam seam;
+    const QDateTime now = QDateTime::currentDateTime();
+    const EntryQueryResult open = QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"),
+                                                 QStringLiteral("科员"), now);
+    ExamTicket ticket;
+    bool sat = open.exams.size() == 1 &&
+               EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
+                         QStringLiteral("教务处"), QStringLiteral("科员"), now,
+                         &ticket) == EnterResult::Entered;
+    if (sat) {
+        CADOConn exam;
+        sat = exam.Connect(kExamDb) && !GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed;
+    }
+    QDir::setCurrent(previous);
+    return sat;
+}
+
 }  // namespace
 
 class TestExamRoom : public QObject {
@@ -83,6 +109,7 @@ private slots:
     void initTestCase();
     void setupMakesAServerInstallation();
     void copyKeepsRowsSealsAndPictures();
+    void aBrokenSealStopsTheCopy_data();
     void aBrokenSealStopsTheCopy();
     void seatsWriteOnlyWhatAnExamineeWrites();
     void aSeatSitsTheExamAndOffersNothingElse();
@@ -149,25 +176,7 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
     // A PC's installation where the demo examinee has sat the open exam.
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old"));
-    const Run made = Setup({old, QStringLiteral("--demo")});
-    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(old);
-        ScopedScriptedSeam seam;
-        const QDateTime now = QDateTime::currentDateTime();
-        const EntryQueryResult open = QueryOpenExams(
-            QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"), now);
-        QCOMPARE(open.exams.size(), size_t(1));
-        ExamTicket ticket;
-        QCOMPARE(EnterExam(open.exams[0].examNo, open.exams[0].examName, QStringLiteral("王芳"),
-                           QStringLiteral("教务处"), QStringLiteral("科员"), now, &ticket),
-                 EnterResult::Entered);
-        CADOConn exam;
-        QVERIFY(exam.Connect(kExamDb));
-        QVERIFY(!GradeAndRecord(exam, ticket, 300, now.addSecs(300)).failed);
-        QDir::setCurrent(previous);
-    }
+    QVERIFY(MakeSatDemo(old));
     // The last question is gone; its identity was handed out all the same.
     qint64 deletedQuestion = 0;
     {
@@ -192,6 +201,7 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
     for (const auto& [name, table, order] :
          {std::tuple{kPersonnelDb, QStringLiteral("JoinExam"), QStringLiteral("ID")},
           std::tuple{kPersonnelDb, QStringLiteral("ExamScore"), QStringLiteral("ID")},
+          std::tuple{kPersonnelDb, QStringLiteral("ExamAnswer"), QStringLiteral("ID")},
           std::tuple{kPersonnelDb, QStringLiteral("ExamArrange"), QStringLiteral("考试号")},
           std::tuple{kPersonnelDb, QStringLiteral("LastPass"), QStringLiteral("rowid")},
           std::tuple{kQuestionsDb, QStringLiteral("question"), QStringLiteral("ID")},
@@ -226,21 +236,35 @@ void TestExamRoom::copyKeepsRowsSealsAndPictures() {
              deletedQuestion + 1);
 }
 
+void TestExamRoom::aBrokenSealStopsTheCopy_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a participant") << "update JoinExam set 数字码=数字码+1 where ID=3"
+                                   << "JoinExam";
+    QTest::newRow("a kept answer changed") << "update ExamAnswer set 答题='B' where 题序=1"
+                                           << "ExamAnswer";
+    QTest::newRow("a kept answer removed") << "delete from ExamAnswer where 题序=2"
+                                           << "ExamAnswer";
+}
+
 void TestExamRoom::aBrokenSealStopsTheCopy() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old"));
-    QVERIFY(Setup({old, QStringLiteral("--demo")}).exitCode == 0);
+    QVERIFY(MakeSatDemo(old));
     {
         CADOConn file;
         QVERIFY(file.Connect(QDir(old).filePath(kPersonnelDb)));
-        QVERIFY(file.Execute(QStringLiteral("update JoinExam set 数字码=数字码+1 where ID=3")));
+        QVERIFY(file.Execute(change));
+        QCOMPARE(file.Query(QStringLiteral("select changes()")).At(0, 0).toInt(), 1);
     }
     TestServerDatabase database;
     QVERIFY(database.IsValid());
     const Run copied =
         Setup({QStringLiteral("--server"), database.Connection(), QStringLiteral("--from"), old});
     QCOMPARE(copied.exitCode, 1);
-    QVERIFY2(copied.err.contains(QStringLiteral("JoinExam")), qPrintable(copied.err));
+    QVERIFY2(copied.err.contains(named), qPrintable(copied.err));
     // One transaction: the database is as empty as before.
     QCOMPARE(CountOn(database.Connection(),
                      QStringLiteral("select count(*) from information_schema.tables where "
@@ -276,6 +300,7 @@ void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
     // Writes what an examinee writes.
     QVERIFY(bySeat.Execute(QStringLiteral("update JoinExam set 辅助码=辅助码, 备注=备注")));
     QVERIFY(bySeat.Execute(QStringLiteral("update ExamArrange set 保存码=保存码, 时效=时效")));
+    QVERIFY(bySeat.Execute(QStringLiteral("insert into ExamAnswer (成绩ID, 题序) values (0, 0)")));
     // And nothing else.
     const QStringList refused{
         QStringLiteral("select * from LastPass"),
@@ -285,6 +310,9 @@ void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
         QStringLiteral("update ExamArrange set 考试名称='x'"),
         QStringLiteral("delete from JoinExam"),
         QStringLiteral("delete from ExamScore"),
+        QStringLiteral("select * from ExamAnswer"),
+        QStringLiteral("update ExamAnswer set 答题='A'"),
+        QStringLiteral("delete from ExamAnswer"),
         QStringLiteral("insert into JoinExam (编号, 姓名) values (99, 'x')"),
         QStringLiteral("insert into question (编号) values (1)"),
         QStringLiteral("update question set 答案='A'"),
@@ -339,6 +367,9 @@ void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {
     CRecordset result = admin.Query(QStringLiteral("select * from ExamScore"));
     QCOMPARE(result.GetRecordCount(), 1);
     QCOMPARE(ResultSeal(ResultSealFieldsOf(result)), result.GetString(QStringLiteral("32位码")));
+    // With its answers, whole and sealed.
+    QCOMPARE(ReadResultAnswers(admin, result.GetInt(QStringLiteral("ID"))).status,
+             AnswersStatus::Kept);
     QVERIFY(QueryOpenExams(QStringLiteral("王芳"), QStringLiteral("教务处"), QStringLiteral("科员"),
                            now)
                 .exams.empty());

@@ -76,6 +76,17 @@ inline QString ResultSeal(const CRecordset& row) {
     return Md5OfGbk(joined);
 }
 
+// ExamAnswer.备注 over the texts of the row as stored: result prefix + 成绩ID +
+// 题序 + 题数 + 试题ID + 题型 + 编码号 + 分值 + 答题 + 正误 + 得分.
+inline QString AnswerSeal(const CRecordset& row) {
+    QString joined = QLatin1String(kelvo_build::kResultPrefix);
+    for (const char* column :
+         {"成绩ID", "题序", "题数", "试题ID", "题型", "编码号", "分值", "答题", "正误", "得分"}) {
+        joined += row.GetString(QString::fromUtf8(column));
+    }
+    return Md5OfGbk(joined);
+}
+
 // The resume ticket's and the progress mark's fields, each written as its
 // length in characters, ":" and its text, after the ticket prefix.
 inline QString Framed(const QStringList& fields) {

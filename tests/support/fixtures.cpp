@@ -81,7 +81,8 @@ QStringList Dump(const QString& file, const QStringList& tables) {
 
 QStringList DumpAll() {
     return Dump(kPersonnelDb, {QStringLiteral("examinee"), QStringLiteral("ExamArrange"),
-                               QStringLiteral("JoinExam"), QStringLiteral("ExamScore")}) +
+                               QStringLiteral("JoinExam"), QStringLiteral("ExamScore"),
+                               QStringLiteral("ExamAnswer")}) +
            Dump(kExamDb, {QStringLiteral("interim"), QStringLiteral("question")});
 }
 

@@ -115,6 +115,12 @@ void TestGrading::grade_data() {
         << QStringLiteral("0.8") << 0.8 << true;
     QTest::newRow("nothing answered, pass mark 0")
         << QList<SheetRow>{{kSingleChoice, a, 2.0, {}}} << QStringLiteral("0") << 0.0 << true;
+    // More answers than one statement writes: every third one wrong.
+    QList<SheetRow> longSheet;
+    for (int i = 0; i < 170; ++i) {
+        longSheet.push_back({kSingleChoice, a, 1.0, i % 3 == 0 ? b : a});
+    }
+    QTest::newRow("a long sheet") << longSheet << QStringLiteral("100") << 113.0 << true;
 }
 
 void TestGrading::grade() {
@@ -177,6 +183,28 @@ void TestGrading::grade() {
     QCOMPARE(Read(kPersonnelDb, QStringLiteral("select 保存码 from ExamArrange"))
                  .GetString(QStringLiteral("保存码")),
              expected::CountCode(kExamName, 1));
+
+    // Every question's answer is kept with the result, sealed, in exam order.
+    const CRecordset codes =
+        Read(kExamDb, QStringLiteral("select 编码号 from question order by 编号"));
+    CRecordset kept = Read(kPersonnelDb, QStringLiteral("select * from ExamAnswer order by ID"));
+    QCOMPARE(kept.GetRecordCount(), int(sheet.size()));
+    for (int i = 0; i < sheet.size(); ++i, kept.MoveNext()) {
+        const SheetRow& row = sheet[i];
+        const bool right = !row.stored.isEmpty() && row.stored == row.standard;
+        QCOMPARE(kept.GetInt(QStringLiteral("成绩ID")), resultId);
+        QCOMPARE(kept.GetInt(QStringLiteral("题序")), qint64(i + 1));
+        QCOMPARE(kept.GetInt(QStringLiteral("题数")), qint64(sheet.size()));
+        QVERIFY(kept.IsNull(QStringLiteral("试题ID")));  // a sheet made without the bank
+        QCOMPARE(kept.GetString(QStringLiteral("题型")), row.type);
+        QCOMPARE(kept.GetString(QStringLiteral("编码号")), codes.At(i, 0).toString());
+        QCOMPARE(kept.GetString(QStringLiteral("分值")), QString::number(row.points));
+        QCOMPARE(kept.GetString(QStringLiteral("答题")), row.stored);
+        QCOMPARE(kept.GetInt(QStringLiteral("正误")), qint64(right ? 1 : 0));
+        QCOMPARE(kept.GetString(QStringLiteral("得分")),
+                 right ? QString::number(row.points) : QStringLiteral("0"));
+        QCOMPARE(kept.GetString(QStringLiteral("备注")), expected::AnswerSeal(kept));
+    }
 }
 
 void TestGrading::countCodeFollowsTakenCount() {
@@ -229,6 +257,9 @@ void TestGrading::failureInTheMiddleWritesNothing_data() {
         "begin select raise(abort, 'refused'); end");
     QTest::newRow("result seal refused") << QStringLiteral(
         "create trigger refuse before update of \"32位码\" on ExamScore "
+        "begin select raise(abort, 'refused'); end");
+    QTest::newRow("kept answer refused") << QStringLiteral(
+        "create trigger refuse before insert on ExamAnswer "
         "begin select raise(abort, 'refused'); end");
     QTest::newRow("count code refused") << QStringLiteral(
         "create trigger refuse before update of 保存码 on ExamArrange "

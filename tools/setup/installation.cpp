@@ -20,6 +20,7 @@
 #include "data/schema.h"
 #include "data/seals.h"
 #include "data/settings_file.h"
+#include "records/answer_rows.h"
 #include "records/exam_rows.h"
 #include "records/paper_rows.h"
 #include "records/vocabulary.h"
@@ -499,6 +500,30 @@ QString BrokenSeal(CADOConn& server) {
         }
         ++resultsOfExam[results.GetInt(QStringLiteral("考试号"))];
     }
+    // The kept answers, each result's rows whole and in order.
+    AnswerSequence sequence;
+    qint64 resultId = 0;
+    bool answersHold = true;
+    const bool answersRead =
+        server.ForEachRow(QStringLiteral("select ") + kAnswerColumns +
+                              QStringLiteral(" from ExamAnswer order by 成绩ID, 题序, ID"),
+                          {}, [&](const CRowView& row) {
+                              QString seal;
+                              const AnswerSealFields fields = AnswerFieldsOf(row, 0, &seal);
+                              if (fields.resultId != resultId) {
+                                  if (resultId != 0 && !sequence.Complete()) {
+                                      answersHold = false;
+                                      return false;
+                                  }
+                                  resultId = fields.resultId;
+                                  sequence = AnswerSequence();
+                              }
+                              answersHold = sequence.Add(fields, seal);
+                              return answersHold;
+                          });
+    if (!answersRead || !answersHold || (resultId != 0 && !sequence.Complete())) {
+        return QStringLiteral("ExamAnswer");
+    }
     CRecordset exams =
         server.Query(QStringLiteral("select 考试号, 考试名称, 保存码 from ExamArrange"));
     if (!exams.IsOpen()) {
@@ -604,6 +629,12 @@ QStringList CopyInstallationToServer(const QString& from, const ServerTarget& ta
                     return {};
                 }
             }
+        }
+        // The kept answers, where the file has them (made by a Kelvo that
+        // keeps them, or brought up to one).
+        if (DatabaseTables(personnel).contains(QStringLiteral("ExamAnswer"), Qt::CaseInsensitive) &&
+            CopyTable(personnel, server, QStringLiteral("ExamAnswer"), error) < 0) {
+            return {};
         }
         // The pictures, by their numbers.
         const QDir pictures(source.filePath(kPictureFolder));

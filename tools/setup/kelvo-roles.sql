@@ -54,6 +54,12 @@ begin
     grant select (id, 编号) on examscore to kelvo_seat;
     grant insert on examscore to kelvo_seat;
     grant update (数字码, "32位码") on examscore to kelvo_seat;
+    -- The answers kept with the result (a server made before they were kept
+    -- has no such table until it is upgraded).
+    if to_regclass('examanswer') is not null then
+        grant select, insert, update, delete on examanswer to kelvo_admin;
+        grant insert on examanswer to kelvo_seat;
+    end if;
     -- The taken mark with its seal.
     grant update (辅助码, 备注) on joinexam to kelvo_seat;
     -- The progress mark of a drawn sheet, raised by the progress saves.
