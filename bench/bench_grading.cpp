@@ -169,7 +169,15 @@ double LimitGrade(const ExamTicket& ticket, const QDateTime& now) {
     bench::Stmt last(db, QStringLiteral("select max(ID), (select 编号 from ExamScore order by ID "
                                         "desc limit 1) from ExamScore"));
     last.Step();
-    const qint64 resultId = last.Int(0) + 1;
+    // The result's ID is sealed, so it is taken before the row is written:
+    // past the last one in a file, from the identity's sequence on a server.
+    qint64 resultId = last.Int(0) + 1;
+    if (!bench::BenchServer().isEmpty()) {
+        bench::Stmt next(db, QStringLiteral("select nextval(pg_get_serial_sequence('examscore', "
+                                            "'id'))"));
+        next.Step();
+        resultId = next.Int(0);
+    }
     const QString coded = CodedScore(score);
     const qint64 passCode = PassCode(resultId, score >= ticket.passMark);
     const QString seal = QString::fromLatin1(hasher.Hex(
@@ -268,6 +276,7 @@ int main(int argc, char* argv[]) {
                 }
                 const GradeOutcome outcome = GradeAndRecord(exam, next, 600, now);
                 if (outcome.failed || outcome.stopped) {
+                    std::fprintf(stderr, "grading %s\n", outcome.stopped ? "stopped" : "failed");
                     std::exit(1);
                 }
                 score = outcome.score;
