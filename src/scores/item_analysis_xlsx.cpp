@@ -1,16 +1,13 @@
 #include "scores/item_analysis_xlsx.h"
 
-#include <xlsxwriter.h>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <memory>
 
-namespace {
+#include "scores/xlsx_workbook.h"
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
-};
+namespace {
 
 struct Formats {
     lxw_format* header = nullptr;
@@ -25,8 +22,7 @@ struct Formats {
 class Sheet {
 public:
     Sheet(lxw_workbook* workbook, const QString& name, const Formats& formats)
-        : m_sheet(workbook_add_worksheet(workbook, name.toUtf8().constData())),
-          m_formats(formats) {
+        : m_sheet(workbook_add_worksheet(workbook, name.toUtf8().constData())), m_formats(formats) {
         // Printed across one page's width, on landscape A4, the header on
         // every page.
         worksheet_set_landscape(m_sheet);
@@ -162,24 +158,12 @@ bool ExportItemAnalysisXlsx(const QString& path, const ItemAnalysis& analysis, Q
         }
         return false;
     };
-    // libxlsxwriter writes the file only on close; an unwritable target is
-    // found first here.
-    QFile probe(path);
-    const bool existed = probe.exists();
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return fail(probe.errorString());
+    QString reason;
+    OwnedWorkbook owned = NewWorkbook(path, &reason);
+    if (!owned) {
+        return fail(reason);
     }
-    probe.close();
-    if (!existed) {
-        probe.remove();
-    }
-
-    const QByteArray target = QFile::encodeName(path);
-    std::unique_ptr<lxw_workbook, WorkbookCloser> owned(workbook_new(target.constData()));
     lxw_workbook* workbook = owned.get();
-    if (!workbook) {
-        return fail(QStringLiteral("无法创建工作簿"));
-    }
     Formats f;
     const auto format = [workbook](const char* numbers) {
         lxw_format* made = workbook_add_format(workbook);

@@ -1,18 +1,13 @@
 #include "scores/results_xlsx.h"
 
-#include <xlsxwriter.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <memory>
 
-namespace {
+#include "scores/xlsx_workbook.h"
 
-// Closes the workbook (writing the file) unless released; a workbook that is
-// given up is still closed so that its memory goes.
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
-};
+namespace {
 
 constexpr int kShownColumns[] = {
     kResultNumberColumn,   kResultNameColumn,     kResultDepartmentColumn,
@@ -30,24 +25,12 @@ bool ExportResultsXlsx(const QString& path, const std::vector<ResultRow>& rows, 
         }
         return false;
     };
-    // libxlsxwriter builds the workbook in a temporary folder and writes the
-    // file only on close; an unwritable target is found first here.
-    QFile probe(path);
-    const bool existed = probe.exists();
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return fail(probe.errorString());
+    QString reason;
+    OwnedWorkbook owned = NewWorkbook(path, &reason);
+    if (!owned) {
+        return fail(reason);
     }
-    probe.close();
-    if (!existed) {
-        probe.remove();
-    }
-
-    const QByteArray target = QFile::encodeName(path);
-    std::unique_ptr<lxw_workbook, WorkbookCloser> owned(workbook_new(target.constData()));
     lxw_workbook* workbook = owned.get();
-    if (!workbook) {
-        return fail(QStringLiteral("无法创建工作簿"));
-    }
     const QByteArray sheetName = kResultsSheetName.toUtf8();
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.constData());
     lxw_format* header = workbook_add_format(workbook);
