@@ -75,13 +75,6 @@ int LimitQuery(const Participant& who, const QDateTime& now) {
     static bench::SealHasher hasher;
     bench::RawDb db(kPersonnelDb);
     {
-        // Finding that there is no duplicate to remove.
-        bench::Stmt duplicate(db, kAnyDuplicateParticipantSql);
-        if (duplicate.Step()) {
-            return -1;
-        }
-    }
-    {
         bench::Stmt rows(db,
                          QStringLiteral("select 姓名, 考试号, 数字码, 辅助码, 备注 from JoinExam"));
         while (rows.Step()) {
@@ -95,7 +88,7 @@ int LimitQuery(const Participant& who, const QDateTime& now) {
     }
     {
         bench::Stmt rows(db, QStringLiteral("select 考试名称, 开始时间, 结束时间, 时效, "
-                                                     "备注 from ExamArrange"));
+                                            "备注 from ExamArrange"));
         while (rows.Step()) {
             if (!hasher.Matches(rows.Text(0) + rows.Text(1) + rows.Text(2) + rows.Text(3),
                                 rows.Raw(4), rows.Bytes(4))) {

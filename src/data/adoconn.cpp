@@ -159,6 +159,7 @@ bool CADOConn::Connect(const QString& file) {
     }
     Disconnect();
     m_failures = 0;
+    m_lastClash = false;
     m_lastError.clear();
     m_lastReason.clear();
     m_openError.clear();
@@ -173,6 +174,7 @@ bool CADOConn::ConnectServer(const QString& connection) {
     Disconnect();
     m_scope.clear();
     m_failures = 0;
+    m_lastClash = false;
     m_lastError.clear();
     m_lastReason.clear();
     m_openError.clear();
@@ -184,6 +186,7 @@ bool CADOConn::ConnectServer(const QString& connection) {
 bool CADOConn::CreateFile(const QString& file) {
     Disconnect();
     m_failures = 0;
+    m_lastClash = false;
     m_lastError.clear();
     m_lastReason.clear();
     m_openError.clear();
@@ -229,6 +232,7 @@ void CADOConn::Disconnect() {
 
 void CADOConn::Fail() {
     ++m_failures;
+    m_lastClash = m_session->LastFailureWasClash();
     m_lastError = m_session->ErrorText();
     m_lastReason = m_session->Reason();
     LatestFailure() = FailureText();
@@ -236,6 +240,7 @@ void CADOConn::Fail() {
 
 void CADOConn::Fail(const QString& message) {
     ++m_failures;
+    m_lastClash = false;
     m_lastError = message;
     m_lastReason = m_session ? QStringLiteral("数据库出错") : QStringLiteral("没有连接数据库");
     LatestFailure() = FailureText();
@@ -346,17 +351,28 @@ qint64 CADOConn::ReserveIds(const QString& table, int count) {
     return next.IsOpen() && next.GetRecordCount() == 1 ? next.At(0, 0).toLongLong() : -1;
 }
 
+std::optional<bool> CADOConn::LockRow(const QString& table, const QString& column,
+                                      const QVariant& key) {
+    const CRecordset row = Query(QStringLiteral("select 1 from %1 where %2=?").arg(table, column) +
+                                     (m_session ? m_session->RowLockClause() : QString()),
+                                 {key});
+    if (!row.IsOpen()) {
+        return std::nullopt;
+    }
+    return row.GetRecordCount() > 0;
+}
+
 // ---- CTransaction ----
 
-CTransaction::CTransaction(CADOConn& conn) : m_conn(conn) {
+CTransaction::CTransaction(CADOConn& conn, TxKind kind) : m_conn(conn) {
     m_failuresAtBegin = conn.m_failures;
     if (conn.m_session && conn.m_session->InTransaction()) {
         m_nested = true;
         m_active = true;
         return;
     }
-    m_active = conn.m_session && conn.Execute(conn.m_session->BeginStatement());
-    if (m_active) {
+    m_active = conn.m_session && conn.Execute(conn.m_session->BeginStatement(kind));
+    if (m_active && kind == TxKind::Writers) {
         for (const QString& lock : conn.m_session->LockStatements(conn.m_scope)) {
             if (!conn.Execute(lock)) {
                 conn.m_session->Rollback();

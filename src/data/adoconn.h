@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class SqlSession;
@@ -71,6 +72,19 @@ protected:
 // PostgreSQL server (an exam room).
 enum class SqlEngine { SqlCipher, PostgreSql };
 
+// Whom a transaction waits for. A file has one writer at a time whatever the
+// kind; on a server the kinds let a room of seats work side by side.
+enum class TxKind {
+    // Waits for every other writer of the database: numbering, counts and
+    // anything read and then written across rows.
+    Writers,
+    // Reads only, every statement seeing the same state; waits for nobody.
+    Snapshot,
+    // Writes rows it locks itself first (CADOConn::LockRow); waits only for
+    // the writers of those rows.
+    OwnRows,
+};
+
 // The database wrapper: one SQLCipher file keyed with the database password,
 // or the PostgreSQL server of the data source in use. It opens, keys and runs
 // statements, nothing more. Every value from outside is bound with '?'; only
@@ -123,8 +137,18 @@ public:
     bool ForEachRow(const QString& sql, const QVariantList& params,
                     const std::function<bool(const CRowView&)>& visit);
 
+    // Locks the row of `table` whose `column` is `key` until the transaction
+    // ends (a file is locked whole by its writer already); false when the
+    // statement failed, else whether there is such a row. `table` and
+    // `column` are the program's own names.
+    std::optional<bool> LockRow(const QString& table, const QString& column, const QVariant& key);
+
     // True once any statement has failed since Connect.
     bool Failed() const { return m_failures > 0; }
+    // True when the last failure was a clash with another PC's transaction
+    // (a deadlock, a serialization failure, a lock not granted in time):
+    // running the operation again may succeed.
+    bool LastFailureWasClash() const { return m_lastClash; }
     QString LastError() const { return m_lastError; }
     // A short Chinese reason for the last failure.
     QString LastReason() const { return m_lastReason; }
@@ -153,6 +177,7 @@ private:
     int m_failures = 0;
     QString m_lastError;
     QString m_lastReason;
+    bool m_lastClash = false;
     QString m_file;
     // The shared database the wrapper stands for on a server
     // (personnel.mdb or questions.mdb); empty when connected directly.
@@ -184,7 +209,7 @@ QString PlaceProblemText(const QString& place, const QString& reason, const QStr
 // that one: its Commit only reports, and the outermost decides.
 class CTransaction {
 public:
-    explicit CTransaction(CADOConn& conn);
+    explicit CTransaction(CADOConn& conn, TxKind kind = TxKind::Writers);
     ~CTransaction();
     CTransaction(const CTransaction&) = delete;
     CTransaction& operator=(const CTransaction&) = delete;

@@ -210,7 +210,15 @@ public:
         const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
-    QString BeginStatement() const override { return QStringLiteral("begin"); }
+    QString BeginStatement(TxKind kind) const override {
+        return kind == TxKind::Snapshot
+                   ? QStringLiteral("begin isolation level repeatable read read only")
+                   : QStringLiteral("begin");
+    }
+    QString RowLockClause() const override { return QStringLiteral(" for update"); }
+    bool LastFailureWasClash() const override {
+        return m_state == "40001" || m_state == "40P01" || m_state == "55P03";
+    }
     // Many PCs write the same rows (the next 编号, an exam's count, a
     // participant's taken mark) after reading them; the file engine's writers
     // take the file's lock first, and so do a server's, one lock per shared

@@ -280,6 +280,28 @@ QStringList KeptAnswers(DatabaseFile file, const Ddl& ddl) {
     return {};
 }
 
+// Version 5: one participant row per person and exam, kept by a unique rule
+// where the rows are written rather than removed afterwards by every PC that
+// lists its exams. Rows doubled earlier go (the first stays, as before).
+QStringList OneRowPerParticipant(DatabaseFile file, const Ddl& ddl) {
+    if (file != DatabaseFile::Personnel) {
+        return {};
+    }
+    const QString doubled = QStringLiteral(
+        "select ID from JoinExam where ID not in (select min(ID) from JoinExam group by "
+        "姓名, 部门, 职务, 考试号)");
+    return {
+        QStringLiteral("delete from ExamProgress where 参考ID in (%1)").arg(doubled),
+        QStringLiteral("delete from JoinExam where ID in (%1)").arg(doubled),
+        // Bounded keys on a server: the texts go in as their digests.
+        ddl.hashTextKeys
+            ? QStringLiteral("create unique index joinexam_once on JoinExam (考试号, md5(姓名), "
+                             "md5(部门), md5(职务))")
+            : QStringLiteral(
+                  "create unique index joinexam_once on JoinExam (姓名, 部门, 职务, 考试号)"),
+    };
+}
+
 using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
 // A server database holds the tables of both shared files and its own; a
 // file holds one file's.
@@ -290,7 +312,8 @@ QList<DatabaseFile> KindsOf(SqlEngine engine, DatabaseFile file) {
     return {file};
 }
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables, ResumeTicket, IntegrityTables, KeptAnswers};
+constexpr Step kSteps[] = {FirstTables, ResumeTicket, IntegrityTables, KeptAnswers,
+                           OneRowPerParticipant};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----

@@ -16,7 +16,8 @@ class CADOConn;
 //      the printed paper's own work tables
 //   4  personnel.mdb: ExamAnswer, the answers kept with each result;
 //      exam.mdb: the bank ID of each drawn question in its work tables
-inline constexpr int kSchemaVersion = 4;
+//   5  personnel.mdb: one participant row per name, department, job and exam
+inline constexpr int kSchemaVersion = 5;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");
@@ -82,15 +83,3 @@ inline const QString kRemoveDuplicateExamineesSql = QStringLiteral(
 inline const QString kRemoveDuplicateQuestionsSql = QStringLiteral(
     "delete from  question where id not in(select min(id) from question group by "
     "科目,题型,题干,答案,A,B,C,D,对象)");
-// Used by exam creation.
-inline const QString kRemoveDuplicateParticipantsOnCreateSql = QStringLiteral(
-    "delete from  JoinExam where id not in(select min(id) from JoinExam group by "
-    "姓名,部门,职务,考试号)");
-// Used by the exam entry query.
-inline const QString kRemoveDuplicateParticipantsOnEntrySql = QStringLiteral(
-    "delete from  JoinExam where id not in(select min(id) from JoinExam group by "
-    "姓名,职务,部门,考试号)");
-// One row when the removal above has anything to remove: a walk along the
-// index of that grouping, much cheaper than the removal itself.
-inline const QString kAnyDuplicateParticipantSql = QStringLiteral(
-    "select 1 from JoinExam group by 姓名,职务,部门,考试号 having count(*)>1 limit 1");

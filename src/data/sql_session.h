@@ -33,8 +33,14 @@ public:
     virtual qint64 Insert(const QString& sql, const QVariantList& params) = 0;
 
     virtual bool InTransaction() const = 0;
-    // The statement that begins an operation's transaction.
-    virtual QString BeginStatement() const = 0;
+    // The statement that begins an operation's transaction of that kind.
+    virtual QString BeginStatement(TxKind kind) const = 0;
+    // What follows a select to lock the rows it finds for the transaction;
+    // empty where the writer holds the whole database already.
+    virtual QString RowLockClause() const { return {}; }
+    // True when the last failure was a clash with another connection's
+    // transaction, which running the operation again may get past.
+    virtual bool LastFailureWasClash() const = 0;
     // Run right after the begin: what makes the operation wait for the
     // other writers of `scope` (the database name the wrapper stands for;
     // empty for all of them), as a file's writers wait for its lock. None

@@ -73,8 +73,15 @@ public:
 
     bool InTransaction() const override { return !sqlite3_get_autocommit(m_db); }
     // A writer takes the file's lock at once, so two operations never both
-    // read and then find they cannot write.
-    QString BeginStatement() const override { return QStringLiteral("begin immediate"); }
+    // read and then find they cannot write; a reader shares the file with
+    // other readers.
+    QString BeginStatement(TxKind kind) const override {
+        return kind == TxKind::Snapshot ? QStringLiteral("begin")
+                                        : QStringLiteral("begin immediate");
+    }
+    bool LastFailureWasClash() const override {
+        return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
+    }
     void Rollback() override { sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr); }
 
     QString RowIdentity(const QString&) const override { return QStringLiteral("rowid"); }

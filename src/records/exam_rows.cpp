@@ -1,5 +1,6 @@
 #include "records/exam_rows.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "data/adoconn.h"
@@ -61,6 +62,16 @@ bool InsertParticipant(CADOConn& personnel, qint64 id, qint64 examNo,
          participant.eid, code, ParticipantSeal(participant.name, examNo, code, QString())});
 }
 
+// Name, department and job, length-framed: what makes a participant one
+// person of an exam.
+QString ParticipantKey(const Participant& participant) {
+    QString key;
+    for (const QString* part : {&participant.name, &participant.department, &participant.job}) {
+        key += QString::number(part->size()) + QLatin1Char(':') + *part;
+    }
+    return key;
+}
+
 }  // namespace
 
 qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& participant,
@@ -70,7 +81,18 @@ qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& 
 }
 
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
-                      const std::vector<Participant>& participants) {
+                      const std::vector<Participant>& chosen) {
+    // One row per person and exam (the table's unique rule): the first of
+    // the same name, department and job stays.
+    std::vector<Participant> participants;
+    participants.reserve(chosen.size());
+    QSet<QString> seen;
+    for (const Participant& participant : chosen) {
+        if (!seen.contains(ParticipantKey(participant))) {
+            seen.insert(ParticipantKey(participant));
+            participants.push_back(participant);
+        }
+    }
     CTransaction transaction(personnel);
     if (!transaction.IsActive()) {
         return -1;
@@ -103,12 +125,6 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
             return -1;
         }
     }
-    // Duplicates are rare; the removal runs only when there is one.
-    const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
-    if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&
-                                !personnel.Execute(kRemoveDuplicateParticipantsOnCreateSql))) {
-        return -1;
-    }
     return transaction.Commit() ? examNo : -1;
 }
 
@@ -116,6 +132,16 @@ qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participan
     CTransaction transaction(personnel);
     if (!transaction.IsActive()) {
         return -1;
+    }
+    // Added twice, he is in the exam once.
+    const CRecordset present = personnel.Query(
+        QStringLiteral("select ID from JoinExam where 姓名=? and 部门=? and 职务=? and 考试号=?"),
+        {participant.name, participant.department, participant.job, examNo});
+    if (!present.IsOpen()) {
+        return -1;
+    }
+    if (present.GetRecordCount() > 0) {
+        return present.GetInt(QStringLiteral("ID"));
     }
     const qint64 id = AddParticipantRow(personnel, examNo, participant,
                                         NextPositionNumber(personnel, QStringLiteral("JoinExam")));
@@ -227,28 +253,49 @@ RowCheck VerifyParticipantSeals(CADOConn& personnel) {
 bool EndExpiredExams(CADOConn& personnel, const QDateTime& now) {
     // 时效 holding the empty text is as open as a null one.
     CRecordset open = personnel.Query(
-        QStringLiteral("select 考试号, 考试名称, 开始时间, 结束时间 from ExamArrange where 时效 "
-                       "is null or 时效='' order by 考试号"));
+        QStringLiteral("select 考试号, 考试名称, 开始时间, 结束时间, 备注 from ExamArrange where "
+                       "时效 is null or 时效='' order by 考试号"));
     if (!open.IsOpen()) {
         return false;
     }
-    CTransaction transaction(personnel);
+    struct Ending {
+        qint64 examNo;
+        QString name, start, end, seal;
+    };
+    std::vector<Ending> endings;
+    const qint64 nowSeconds = WallClockSeconds(now);
+    for (open.MoveFirst(); !open.IsEOF(); open.MoveNext()) {
+        Ending ending{open.GetInt(QStringLiteral("考试号")),
+                      open.GetString(QStringLiteral("考试名称")),
+                      open.GetString(QStringLiteral("开始时间")),
+                      open.GetString(QStringLiteral("结束时间")), QString()};
+        const std::optional<qint64> endTime = ExamTimeSeconds(ending.end);
+        // A row whose seal is already broken is never sealed afresh: the
+        // verification after this finds it.
+        if (!endTime || *endTime > nowSeconds ||
+            ArrangementSeal(ending.name, ending.start, ending.end, QString()) !=
+                open.GetString(QStringLiteral("备注"))) {
+            continue;
+        }
+        ending.seal = ArrangementSeal(ending.name, ending.start, ending.end, kExamEnded);
+        endings.push_back(std::move(ending));
+    }
+    // Ending is the same write from whichever PC sees it first: each row
+    // changes only while it still is the open exam that was read, and the
+    // rest of the room is not kept waiting for it.
+    if (endings.empty()) {
+        return true;
+    }
+    CTransaction transaction(personnel, TxKind::OwnRows);
     if (!transaction.IsActive()) {
         return false;
     }
-    const qint64 nowSeconds = WallClockSeconds(now);
-    for (open.MoveFirst(); !open.IsEOF(); open.MoveNext()) {
-        const QString end = open.GetString(QStringLiteral("结束时间"));
-        const std::optional<qint64> endTime = ExamTimeSeconds(end);
-        if (!endTime || *endTime > nowSeconds) {
-            continue;
-        }
-        const QString seal =
-            ArrangementSeal(open.GetString(QStringLiteral("考试名称")),
-                            open.GetString(QStringLiteral("开始时间")), end, kExamEnded);
+    for (const Ending& ending : endings) {
         if (!personnel.Execute(
-                QStringLiteral("update ExamArrange set 时效=?, 备注=? where 考试号=?"),
-                {kExamEnded, seal, open.GetInt(QStringLiteral("考试号"))})) {
+                QStringLiteral("update ExamArrange set 时效=?, 备注=? where 考试号=? and "
+                               "考试名称=? and 开始时间=? and 结束时间=? and "
+                               "(时效 is null or 时效='')"),
+                {kExamEnded, ending.seal, ending.examNo, ending.name, ending.start, ending.end})) {
             return false;
         }
     }

@@ -48,14 +48,16 @@ qint64 AddParticipantRow(CADOConn& personnel, qint64 examNo, const Participant& 
                          int number);
 
 // Writes a new exam in one transaction: the ExamArrange row (编号 = last + 1,
-// count code over 0 taken, arrangement seal with empty 时效), the participant
-// rows in order (编号 = last + j + 1), then removes duplicate participants.
+// count code over 0 taken, arrangement seal with empty 时效) and the
+// participant rows in order (编号 = last + j + 1); a person listed twice is
+// written once (the table refuses a second row of one person in one exam).
 // Returns the new 考试号, or -1 when nothing was written.
 qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
                       const std::vector<Participant>& participants);
 
 // Adds one participant to an existing exam in one transaction: the row with
-// 编号 = last + 1, its 数字码 and its seal. Returns the row's ID or -1.
+// 编号 = last + 1, its 数字码 and its seal. Returns the row's ID, his row's
+// when he is in the exam already, or -1.
 qint64 AddParticipantToExam(CADOConn& personnel, qint64 examNo, const Participant& participant);
 
 // Deletes an exam in one transaction: its ExamArrange row, its participants,
@@ -84,9 +86,10 @@ enum class RowCheck { Intact, Tampered, Failed };
 // Verifies the seal of every participant row.
 RowCheck VerifyParticipantSeals(CADOConn& personnel);
 
-// Ends every open exam whose end time has come: 时效 "结束" and the
-// arrangement seal over it, in one transaction. False when nothing could be
-// written.
+// Ends every open exam whose end time has come and whose seal is intact:
+// 时效 "结束" and the arrangement seal over it, in one transaction that waits
+// only for writers of those rows; idempotent when many PCs end the same exam
+// at once. False when nothing could be written.
 bool EndExpiredExams(CADOConn& personnel, const QDateTime& now);
 
 // Verifies the arrangement seal of every exam over its current values.

@@ -39,12 +39,12 @@ bool Update(CADOConn& personnel, const ProgressMark& mark) {
 }
 
 bool Insert(CADOConn& personnel, const ProgressMark& mark) {
-    return personnel.Insert(QStringLiteral("insert into ExamProgress (%1) values "
-                                           "(?, ?, ?, ?, ?, ?, ?, ?)")
-                                .arg(kMarkColumns),
-                            {mark.participantId, mark.examNo, mark.drawnAt, mark.drawId,
-                             mark.secondsUsed, TextOrNull(mark.lastSaved), mark.interruptions,
-                             SealOf(mark)}) >= 0;
+    return personnel.Insert(
+               QStringLiteral("insert into ExamProgress (%1) values "
+                              "(?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(kMarkColumns),
+               {mark.participantId, mark.examNo, mark.drawnAt, mark.drawId, mark.secondsUsed,
+                TextOrNull(mark.lastSaved), mark.interruptions, SealOf(mark)}) >= 0;
 }
 
 }  // namespace
@@ -79,8 +79,16 @@ MarkStatus ReadProgressMark(CADOConn& personnel, qint64 participantId, ProgressM
 }
 
 MarkWrite WriteDrawnMark(CADOConn& personnel, const ProgressMark& mark) {
-    CTransaction transaction(personnel);
+    // The participant's row is locked, not the database: marks of other
+    // participants go in at the same time, and a deletion of his row waits
+    // (or has happened, and nothing is written).
+    CTransaction transaction(personnel, TxKind::OwnRows);
     if (!transaction.IsActive()) {
+        return MarkWrite::Failed;
+    }
+    const std::optional<bool> participant =
+        personnel.LockRow(QStringLiteral("JoinExam"), QStringLiteral("ID"), mark.participantId);
+    if (!participant || !*participant) {
         return MarkWrite::Failed;
     }
     ProgressMark stored;
@@ -111,8 +119,11 @@ MarkWrite WriteDrawnMark(CADOConn& personnel, const ProgressMark& mark) {
 
 MarkWrite SaveProgressMark(CADOConn& personnel, qint64 participantId, const QString& drawId,
                            int secondsUsed, const QDateTime& now) {
-    CTransaction transaction(personnel);
-    if (!transaction.IsActive()) {
+    // A save locks the one mark it raises: a room of seats saving every few
+    // seconds never waits for entering, submitting or each other.
+    CTransaction transaction(personnel, TxKind::OwnRows);
+    if (!transaction.IsActive() || !personnel.LockRow(QStringLiteral("ExamProgress"),
+                                                      QStringLiteral("参考ID"), participantId)) {
         return MarkWrite::Failed;
     }
     ProgressMark mark;
@@ -131,8 +142,7 @@ MarkWrite SaveProgressMark(CADOConn& personnel, qint64 participantId, const QStr
     }
     mark.secondsUsed = std::max(mark.secondsUsed, secondsUsed);
     mark.lastSaved = PaperTimeText(now);
-    return Update(personnel, mark) && transaction.Commit() ? MarkWrite::Written
-                                                           : MarkWrite::Failed;
+    return Update(personnel, mark) && transaction.Commit() ? MarkWrite::Written : MarkWrite::Failed;
 }
 
 int DowntimeCharge(const ProgressMark& mark, const QDateTime& now, int graceSeconds) {

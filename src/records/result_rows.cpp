@@ -29,11 +29,12 @@ RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record) {
     const qint64 examNo = participant.GetInt(QStringLiteral("考试号"));
     const QString name = participant.GetString(QStringLiteral("姓名"));
     const qint64 takenMark = TakenMark(rowId);
-    personnel.Execute(QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=?"),
-                      {takenMark,
-                       ParticipantSeal(name, examNo, participant.GetInt(QStringLiteral("数字码")),
-                                       QString::number(takenMark)),
-                       rowId});
+    personnel.Execute(
+        QStringLiteral("update JoinExam set 辅助码=?, 备注=? where ID=? and 辅助码 is null"),
+        {takenMark,
+         ParticipantSeal(name, examNo, participant.GetInt(QStringLiteral("数字码")),
+                         QString::number(takenMark)),
+         rowId});
 
     const QString codedScore = CodedScore(record.score);
     const int number = NextPositionNumber(personnel, QStringLiteral("ExamScore"));

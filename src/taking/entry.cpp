@@ -46,19 +46,19 @@ EntryQueryResult QueryOpenExams(const QString& name, const QString& department, 
 EntryQueryResult QueryOpenExams(CADOConn& personnel, const QString& name, const QString& department,
                                 const QString& job, const QDateTime& now) {
     EntryQueryResult result;
-    // Duplicates are rare; the removal runs only when there is one.
-    const CRecordset duplicate = personnel.Query(kAnyDuplicateParticipantSql);
-    if (!duplicate.IsOpen() || (duplicate.GetRecordCount() > 0 &&
-                                !personnel.Execute(kRemoveDuplicateParticipantsOnEntrySql))) {
+    // Exams whose time is over are ended first, by whichever PC sees it; the
+    // rest is a pure read, every statement seeing the same state, so that an
+    // administrator's deletion or renumbering is seen whole or not at all.
+    if (!EndExpiredExams(personnel, now)) {
         return Failure();
     }
-
+    CTransaction reading(personnel, TxKind::Snapshot);
+    if (!reading.IsActive()) {
+        return Failure();
+    }
     const RowCheck participants = VerifyParticipantSeals(personnel);
     if (participants != RowCheck::Intact) {
         return participants == RowCheck::Tampered ? Stop(result) : Failure();
-    }
-    if (!EndExpiredExams(personnel, now)) {
-        return Failure();
     }
     const RowCheck arrangements = VerifyArrangementSeals(personnel);
     if (arrangements != RowCheck::Intact) {
@@ -126,7 +126,7 @@ namespace {
 // the list was shown.
 EnterResult CheckStillOpen(CADOConn& personnel, const QDateTime& now, ExamTicket* entered,
                            QString* refusal) {
-    CTransaction reading(personnel);
+    CTransaction reading(personnel, TxKind::Snapshot);
     if (!reading.IsActive()) {
         return EnterResult::Failed;
     }
@@ -238,12 +238,10 @@ struct Entering {
             written.drawId = ticket.drawId.isEmpty() ? NewDrawId() : ticket.drawId;
         }
         ticket.drawId = written.drawId;
-        const bool started =
-            written.Started() || ticket.current > 0 || ticket.secondsUsed > 0;
+        const bool started = written.Started() || ticket.current > 0 || ticket.secondsUsed > 0;
         int used = std::max(ticket.secondsUsed, written.secondsUsed);
         if (written.Started()) {
-            entered.downtimeCharged =
-                DowntimeCharge(written, now, ReadResumeGraceSeconds());
+            entered.downtimeCharged = DowntimeCharge(written, now, ReadResumeGraceSeconds());
             used += entered.downtimeCharged;
             ++written.interruptions;
         }
@@ -286,9 +284,8 @@ QString ResumeNoticeText(const ExamTicket& ticket) {
     if (ticket.downtimeCharged <= 0) {
         return kResumeNoticeText;
     }
-    return kResumeNoticeText +
-           QStringLiteral("\n程序中断期间超出宽限的%1计入了考试用时。")
-               .arg(DurationText(ticket.downtimeCharged));
+    return kResumeNoticeText + QStringLiteral("\n程序中断期间超出宽限的%1计入了考试用时。")
+                                   .arg(DurationText(ticket.downtimeCharged));
 }
 
 QString DurationText(int seconds) {
@@ -411,9 +408,8 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     }
     entered.drawnAt = PaperTimeText(now);
     entered.drawId = NewDrawId();
-    const ResumeTicket resume{entered.participantId, entered.examNo, entered.drawnAt,
-                              entered.drawId,        0,              0,
-                              {}};
+    const ResumeTicket resume{
+        entered.participantId, entered.examNo, entered.drawnAt, entered.drawId, 0, 0, {}};
     const DrawOutcome drawn = DrawExamQuestions(
         bank, exam, paper.jobs, DrawPurpose::Exam, [&resume](CADOConn& conn, int questions) {
             return WriteResumeTicket(conn, resume, questions);

@@ -26,10 +26,11 @@ struct EntryQueryResult {
     std::vector<OpenExam> exams;
 };
 
-// The query of the entry screen: removes duplicate participants, verifies every
-// participant and arrangement seal (reading the participants as a stream),
-// ends exams whose end has passed, verifies the count code of each exam
-// offered and lists the examinee's open, untaken exams whose start has come.
+// The query of the entry screen: ends exams whose end has passed, then, as one
+// consistent read that writes nothing, verifies every participant and
+// arrangement seal (reading the participants as a stream), verifies the count
+// code of each exam offered and lists the examinee's open, untaken exams
+// whose start has come.
 // Inputs are assumed non-empty (the screen checks). Shows nothing and stops
 // nothing: a broken seal comes back as `tampered`.
 EntryQueryResult QueryOpenExams(CADOConn& personnel, const QString& name, const QString& department,

@@ -17,6 +17,7 @@ namespace {
 // Scores are sums of one-decimal points; a sum that should equal the pass
 // mark must not fail it by a rounding error.
 constexpr double kScoreTolerance = 1e-9;
+constexpr int kRecordAttempts = 3;
 
 struct Graded {
     bool tampered = false;
@@ -109,7 +110,17 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
         outcome.failed = true;
         return outcome;
     }
-    switch (RecordResult(personnel, record)) {
+    // Another PC's transaction may clash with this one on a server (a lock
+    // not granted in time, a deadlock): nothing was written, and it is run
+    // again a few times before the examinee is told.
+    RecordOutcome recorded = RecordOutcome::Failed;
+    for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
+        recorded = RecordResult(personnel, record);
+        if (recorded != RecordOutcome::Failed || !personnel.LastFailureWasClash()) {
+            break;
+        }
+    }
+    switch (recorded) {
         case RecordOutcome::Recorded:
             break;
         case RecordOutcome::AlreadyTaken:

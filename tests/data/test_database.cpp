@@ -152,6 +152,20 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
         QVERIFY2(CreateSchema(conn, kind, 1, &error), qPrintable(error));
     } else {
         QVERIFY(conn.Execute(QStringLiteral("insert into %1 (编号) values (7)").arg(keptTable)));
+        if (version == 5 && kind == DatabaseFile::Personnel) {
+            // A person put into one exam twice by an older program, and his
+            // progress mark under the second row.
+            for (const char* insert :
+                 {"insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号) values "
+                  "(1, 1, '甲', '部', '员', 9)",
+                  "insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号) values "
+                  "(2, 2, '甲', '部', '员', 9)",
+                  "insert into JoinExam (ID, 编号, 姓名, 部门, 职务, 考试号) values "
+                  "(3, 3, '甲', '部', '员', 10)",
+                  "insert into ExamProgress (参考ID, 考试号, 抽题号) values (2, 9, 'd')"}) {
+                QVERIFY(conn.Execute(QString::fromUtf8(insert)));
+            }
+        }
         QCOMPARE(UpgradeDatabase(conn, version), QString());
         QCOMPARE(conn.Query(QStringLiteral("select 编号 from %1").arg(keptTable)).At(0, 0),
                  QVariant(qlonglong(7)));
@@ -192,6 +206,18 @@ void TestDatabase::eachStepUpgradesTheVersionBefore() {
             {1});
         QVERIFY(
             plan.GetString(QStringLiteral("detail")).contains(QLatin1String("examanswer_result")));
+    }
+    if (version == 5 && kind == DatabaseFile::Personnel) {
+        // The first row stays, the second goes with its mark, and a second
+        // row of the same person and exam is refused from now on.
+        QCOMPARE(
+            conn.Query(QStringLiteral("select group_concat(ID) from JoinExam")).At(0, 0).toString(),
+            QStringLiteral("1,3"));
+        QCOMPARE(conn.Query(QStringLiteral("select count(*) from ExamProgress")).At(0, 0).toInt(),
+                 0);
+        QVERIFY(
+            !conn.Execute(QStringLiteral("insert into JoinExam (编号, 姓名, 部门, 职务, 考试号) "
+                                         "values (4, '甲', '部', '员', 10)")));
     }
     if (version == 4 && kind == DatabaseFile::Exam) {
         // A question drawn before the step has no bank ID; one drawn after

@@ -131,6 +131,26 @@ void TestExamRows::duplicateParticipantsRemoved() {
     QCOMPARE(rows.At(0, 1).toString(), QStringLiteral("甲"));
     QCOMPARE(rows.At(0, 0).toLongLong(), qint64(1));
     QCOMPARE(rows.At(1, 2).toLongLong(), qint64(2));
+    const qint64 examNo =
+        conn.Query(QStringLiteral("select 考试号 from ExamArrange")).At(0, 0).toLongLong();
+
+    // Added again, he is there once; a second row of him is refused by the
+    // table itself, whoever writes it.
+    QCOMPARE(AddParticipantToExam(conn, examNo, twice), qint64(1));
+    const Participant third = Person(QStringLiteral("丙"), 9);
+    const qint64 added = AddParticipantToExam(conn, examNo, third);
+    QVERIFY(added > 2);
+    QCOMPARE(AddParticipantToExam(conn, examNo, third), added);
+    {
+        CTransaction transaction(conn);
+        QCOMPARE(AddParticipantRow(conn, examNo, twice, 9), qint64(-1));
+    }
+    // Another department is another person.
+    QVERIFY(AddParticipantToExam(conn, examNo,
+                                 {twice.name, QStringLiteral("后勤部"), twice.job, twice.eid}) >
+            added);
+    QCOMPARE(conn.Query(QStringLiteral("select count(*), max(编号) from JoinExam")).At(0, 0),
+             QVariant(qlonglong(4)));
 }
 
 void TestExamRows::failureWritesNothing() {

@@ -2,9 +2,11 @@
 // installations there, and the two roles let each PC do its part only.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -20,10 +22,13 @@
 #include "data/seals.h"
 #include "data/settings_file.h"
 #include "demo.h"
+#include "expected_seals.h"
 #include "fixtures.h"
 #include "installation.h"
 #include "records/answer_rows.h"
 #include "records/exam_questions.h"
+#include "records/exam_rows.h"
+#include "records/progress_mark.h"
 #include "records/result_rows.h"
 #include "scripted_seam.h"
 #include "taking/entry.h"
@@ -114,6 +119,9 @@ private slots:
     void seatsWriteOnlyWhatAnExamineeWrites();
     void aSeatSitsTheExamAndOffersNothingElse();
     void seatsRecordingAtOnceKeepNumbersAndCount();
+    void administrationDuringAnExamNeverStopsItsSeats();
+    void endingFromManySeatsIsOneWrite();
+    void seatsWorkOnWhileAnAdministratorWrites();
     void setupUpgradesAnOlderServerAndRefusesANewer();
 };
 
@@ -461,6 +469,256 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
             .At(0, 0)
             .toString(),
         CountCode(examName, 24));
+}
+
+namespace {
+
+std::vector<Participant> People(const QString& prefix, int count) {
+    std::vector<Participant> people;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("%1%2").arg(prefix).arg(i);
+        people.push_back(
+            {name, QStringLiteral("车间"), QStringLiteral("工人"),
+             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
+    }
+    return people;
+}
+
+ResultRecord ResultOf(const CRecordset& rows, int r, qint64 examNo, const QString& examName) {
+    ResultRecord record;
+    record.participantId = rows.At(r, 0).toLongLong();
+    record.examineeName = rows.At(r, 1).toString();
+    record.department = QStringLiteral("车间");
+    record.job = QStringLiteral("工人");
+    record.examNo = examNo;
+    record.paperName = QStringLiteral("安全试卷");
+    record.paperTime = fixtures::TimeText(-20);
+    record.examName = examName;
+    record.score = 50 + r;
+    record.passed = true;
+    record.examTime = fixtures::TimeText(0);
+    record.timeUsed = QStringLiteral("00h05m00s");
+    return record;
+}
+
+// 编号 of every row of the table: 1 … count, each once.
+bool NumberedInOrder(const QString& table) {
+    return fixtures::Count(kPersonnelDb,
+                           QStringLiteral("select count(distinct 编号) from %1 where 编号 between "
+                                          "1 and (select count(*) from %1)")
+                               .arg(table)) ==
+           fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from %1").arg(table));
+}
+
+}  // namespace
+
+// An administrator deletes and arranges exams (renumbering the participants
+// of the exam being sat) while its examinees list their exams and hand in:
+// no seat ever sees half of a deletion, which would read as tampering.
+void TestExamRoom::administrationDuringAnExamNeverStopsItsSeats() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    const std::vector<Participant> sitting = People(QStringLiteral("考生"), 6);
+    const std::vector<Participant> others = People(QStringLiteral("旁人"), 4);
+    const QString examName = QStringLiteral("正在考");
+    const QString otherName = QStringLiteral("另一场");
+    fixtures::AddExam(otherName, QStringLiteral("安全试卷"), fixtures::TimeText(-10),
+                      fixtures::TimeText(60), others);
+    const qint64 examNo =
+        fixtures::AddExam(examName, QStringLiteral("安全试卷"), fixtures::TimeText(-10),
+                          fixtures::TimeText(60), sitting);
+    const CRecordset rows = fixtures::Read(
+        kPersonnelDb, QStringLiteral("select ID, 姓名 from JoinExam where 考试号=? order by ID"),
+        {examNo});
+    QCOMPARE(rows.GetRecordCount(), 6);
+
+    std::atomic<bool> administering{true};
+    std::atomic<int> adminFailures{0};
+    std::atomic<int> stops{0};
+    std::atomic<int> seatFailures{0};
+    std::atomic<int> listings{0};
+    std::thread admin([&] {
+        CADOConn conn;
+        if (!conn.Connect(kPersonnelDb)) {
+            ++adminFailures;
+            administering = false;
+            return;
+        }
+        const ExamArrangement other{otherName,
+                                    QStringLiteral("安全试卷"),
+                                    fixtures::TimeText(-10),
+                                    fixtures::TimeText(60),
+                                    QStringLiteral("30"),
+                                    QStringLiteral("60")};
+        for (int round = 0; round < 12; ++round) {
+            const CRecordset exam = conn.Query(
+                QStringLiteral("select 考试号 from ExamArrange where 考试名称=?"), {otherName});
+            if (exam.GetRecordCount() != 1 || !DeleteExamRows(conn, exam.At(0, 0).toLongLong()) ||
+                CreateExamRows(conn, other, others) < 0) {
+                ++adminFailures;
+            }
+        }
+        administering = false;
+    });
+    // Seats of both exams list theirs over and over; one of them hands in
+    // the results of the exam being sat meanwhile.
+    std::vector<std::thread> seats;
+    for (int seat = 0; seat < 3; ++seat) {
+        seats.emplace_back([&, seat] {
+            CADOConn personnel;
+            if (!personnel.Connect(kPersonnelDb)) {
+                ++seatFailures;
+                return;
+            }
+            int handedIn = 0;
+            for (int turn = 0; administering || turn < 3; ++turn) {
+                const Participant& who = turn % 2 ? others[turn % others.size()]
+                                                  : sitting[(turn + seat) % sitting.size()];
+                const EntryQueryResult listed = QueryOpenExams(
+                    personnel, who.name, who.department, who.job, fixtures::TestNow());
+                stops += listed.tampered ? 1 : 0;
+                seatFailures += listed.failed ? 1 : 0;
+                ++listings;
+                if (seat == 0 && handedIn < rows.GetRecordCount() && turn % 3 == 0) {
+                    if (RecordResult(personnel, ResultOf(rows, handedIn, examNo, examName)) !=
+                        RecordOutcome::Recorded) {
+                        ++seatFailures;
+                    }
+                    ++handedIn;
+                }
+            }
+            while (seat == 0 && handedIn < rows.GetRecordCount()) {
+                if (RecordResult(personnel, ResultOf(rows, handedIn++, examNo, examName)) !=
+                    RecordOutcome::Recorded) {
+                    ++seatFailures;
+                }
+            }
+        });
+    }
+    admin.join();
+    for (std::thread& seat : seats) {
+        seat.join();
+    }
+    QCOMPARE(adminFailures.load(), 0);
+    QCOMPARE(stops.load(), 0);
+    QCOMPARE(seatFailures.load(), 0);
+    QVERIFY(listings.load() >= 9);
+    QVERIFY(NumberedInOrder(QStringLiteral("JoinExam")));
+    QVERIFY(NumberedInOrder(QStringLiteral("ExamArrange")));
+    QVERIFY(NumberedInOrder(QStringLiteral("ExamScore")));
+    QCOMPARE(fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from ExamScore")),
+             qint64(6));
+    QCOMPARE(
+        fixtures::Read(kPersonnelDb,
+                       QStringLiteral("select 保存码 from ExamArrange where 考试号=?"), {examNo})
+            .At(0, 0)
+            .toString(),
+        expected::CountCode(examName, 6));
+}
+
+// Every seat that lists its exams after the end ends the exam: the same
+// write, whoever is first, and never over a seal that is already broken.
+void TestExamRoom::endingFromManySeatsIsOneWrite() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    const QString start = fixtures::TimeText(-60);
+    const QString end = fixtures::TimeText(-1);
+    const qint64 ended =
+        fixtures::AddExam(QStringLiteral("已到时"), QStringLiteral("安全试卷"), start, end, {});
+    const qint64 forged =
+        fixtures::AddExam(QStringLiteral("被改过"), QStringLiteral("安全试卷"), start, end, {});
+    // Its start moved behind the program's back: the seal no longer fits.
+    QVERIFY(fixtures::Exec(kPersonnelDb,
+                           QStringLiteral("update ExamArrange set 开始时间=? where 考试号=?"),
+                           {fixtures::TimeText(-50), forged}));
+
+    std::atomic<int> failed{0};
+    std::vector<std::thread> seats;
+    for (int seat = 0; seat < 6; ++seat) {
+        seats.emplace_back([&] {
+            CADOConn personnel;
+            if (!personnel.Connect(kPersonnelDb) ||
+                !EndExpiredExams(personnel, fixtures::TestNow())) {
+                ++failed;
+            }
+        });
+    }
+    for (std::thread& seat : seats) {
+        seat.join();
+    }
+    QCOMPARE(failed.load(), 0);
+    const CRecordset row = fixtures::Read(
+        kPersonnelDb, QStringLiteral("select 时效, 备注 from ExamArrange where 考试号=?"), {ended});
+    QCOMPARE(row.GetString(QStringLiteral("时效")), QStringLiteral("结束"));
+    QCOMPARE(
+        row.GetString(QStringLiteral("备注")),
+        expected::ArrangementSeal(QStringLiteral("已到时"), start, end, QStringLiteral("结束")));
+    QVERIFY(fixtures::Read(kPersonnelDb,
+                           QStringLiteral("select 时效 from ExamArrange where 考试号=?"), {forged})
+                .IsNull(QStringLiteral("时效")));
+    CADOConn personnel;
+    QVERIFY(personnel.Connect(kPersonnelDb));
+    QCOMPARE(VerifyArrangementSeals(personnel), RowCheck::Tampered);
+}
+
+// While an administrator's transaction holds the database's writers' lock
+// (a long import, say), seats still list their exams and save progress:
+// those wait for nobody but the writers of their own rows.
+void TestExamRoom::seatsWorkOnWhileAnAdministratorWrites() {
+    TempInstallation inst;
+    QVERIFY(inst.IsValid());
+    const std::vector<Participant> sitting = People(QStringLiteral("考生"), 2);
+    const qint64 examNo =
+        fixtures::AddExam(QStringLiteral("进行中"), QStringLiteral("安全试卷"),
+                          fixtures::TimeText(-10), fixtures::TimeText(60), sitting);
+    const CRecordset rows = fixtures::Read(
+        kPersonnelDb, QStringLiteral("select ID from JoinExam where 考试号=? order by ID"),
+        {examNo});
+    CADOConn seat;
+    QVERIFY(seat.Connect(kPersonnelDb));
+    ProgressMark mark;
+    mark.participantId = rows.At(0, 0).toLongLong();
+    mark.examNo = examNo;
+    mark.drawnAt = fixtures::TimeText(-1);
+    mark.drawId = NewDrawId();
+    QCOMPARE(WriteDrawnMark(seat, mark), MarkWrite::Written);
+
+    CADOConn admin;
+    QVERIFY(admin.Connect(kPersonnelDb));
+    CTransaction holding(admin);
+    QVERIFY(holding.IsActive());
+    QVERIFY(admin.Execute(QStringLiteral("update examinee set 职务=职务")));
+
+    std::atomic<bool> finished{false};
+    std::atomic<bool> ok{false};
+    std::thread work([&] {
+        const QDateTime now = fixtures::TestNow();
+        const EntryQueryResult listed =
+            QueryOpenExams(seat, sitting[0].name, sitting[0].department, sitting[0].job, now);
+        ProgressMark second = mark;
+        second.participantId = rows.At(1, 0).toLongLong();
+        second.drawId = NewDrawId();
+        ok = !listed.failed && !listed.tampered && listed.exams.size() == 1 &&
+             SaveProgressMark(seat, mark.participantId, mark.drawId, 90, now) ==
+                 MarkWrite::Written &&
+             WriteDrawnMark(seat, second) == MarkWrite::Written;
+        finished = true;
+    });
+    // Bounded well below the lock's wait: what is checked is that the seat
+    // does not wait for the administrator at all.
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished.load() && waited.elapsed() < 20000) {
+        QThread::msleep(20);
+    }
+    const bool withoutWaiting = finished.load();
+    QVERIFY(holding.Commit());
+    work.join();
+    QVERIFY(withoutWaiting);
+    QVERIFY(ok.load());
+    ProgressMark saved;
+    QCOMPARE(ReadProgressMark(seat, mark.participantId, &saved), MarkStatus::Found);
+    QCOMPARE(saved.secondsUsed, 90);
 }
 
 void TestExamRoom::setupUpgradesAnOlderServerAndRefusesANewer() {

@@ -77,7 +77,7 @@ void TestEntry::query_data() {
     const QStringList first{QStringLiteral("期中考试")};
     QTest::newRow("start in the future is not listed") << int(StartInFuture) << first << false;
     QTest::newRow("start equal to now is listed") << int(StartEqualsNow) << both << false;
-    QTest::newRow("duplicate rows reduced to the lower id") << int(Duplicate) << both << false;
+    QTest::newRow("a second row of him is refused") << int(Duplicate) << both << false;
     QTest::newRow("ended by this query, untaken row, no tamper stop")
         << int(EndsNow) << first << false;
     QTest::newRow("taken exam is not listed") << int(Taken) << first << false;
@@ -124,7 +124,7 @@ void TestEntry::query() {
     if (scene == Duplicate) {
         CADOConn conn;
         QVERIFY(conn.Connect(kPersonnelDb));
-        QVERIFY(AddParticipantRow(conn, examNo, Me(eid), 9) > firstId);
+        QCOMPARE(AddParticipantRow(conn, examNo, Me(eid), 9), qint64(-1));
     }
     if (scene == Taken) {
         const qint64 taken = expected::TakenMark(firstId);
