@@ -248,7 +248,8 @@ void TestExamCreation::savedRowsCarryTheirCodes() {
 void TestExamCreation::participantsContinueTheNumbers() {
     AddExam(QStringLiteral("期中考试"), QStringLiteral("安全试卷"), TimeText(0), TimeText(60),
             People({QStringLiteral("甲"), QStringLiteral("乙")}));
-    // The same examinee chosen twice: the later row goes, and its number with it.
+    // The same examinee chosen twice is written once; the numbers go on
+    // without a gap.
     const std::vector<Participant> one = People({QStringLiteral("丙")});
     const std::vector<Participant> other = People({QStringLiteral("丁")});
     CADOConn conn;
@@ -267,7 +268,7 @@ void TestExamCreation::participantsContinueTheNumbers() {
     QCOMPARE(rows.At(0, 0).toString(), QStringLiteral("丙"));
     QCOMPARE(rows.At(0, 1).toLongLong(), qint64(3));
     QCOMPARE(rows.At(1, 0).toString(), QStringLiteral("丁"));
-    QCOMPARE(rows.At(1, 1).toLongLong(), qint64(5));
+    QCOMPARE(rows.At(1, 1).toLongLong(), qint64(4));
 }
 
 void TestExamCreation::failedSaveLeavesNothing_data() {
@@ -282,9 +283,6 @@ void TestExamCreation::failedSaveLeavesNothing_data() {
     QTest::newRow("the last participant's seal")
         << "create trigger refuse before insert on JoinExam when new.姓名='王五' and new.备注 is "
            "not null begin select raise(abort, 'refused'); end";
-    QTest::newRow("the duplicate removal")
-        << "create trigger refuse before delete on JoinExam begin select raise(abort, "
-           "'refused'); end";
 }
 
 void TestExamCreation::failedSaveLeavesNothing() {
@@ -297,11 +295,7 @@ void TestExamCreation::failedSaveLeavesNothing() {
     const QStringList before = DumpAll();
     CADOConn conn;
     QVERIFY(conn.Connect(kPersonnelDb));
-    // The duplicate removal only runs into the trigger when it deletes a row.
-    const SaveExamResult result = SaveNewExam(conn, Form(QStringLiteral("期末考试")),
-                                              trigger.contains(QLatin1String("delete"))
-                                                  ? std::vector<Participant>{people[0], people[0]}
-                                                  : people);
+    const SaveExamResult result = SaveNewExam(conn, Form(QStringLiteral("期末考试")), people);
     QCOMPARE(result.message, QStringLiteral("考试创建失败！"));
     QVERIFY(!result.Saved());
     conn.Disconnect();

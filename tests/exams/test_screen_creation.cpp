@@ -367,12 +367,12 @@ void TestScreenCreation::sameExamineeMovedTwice() {
     Fill(&screen, QStringLiteral("期末考试"), QStringLiteral("30"), QStringLiteral("6"));
     Click(&screen, "saveButton");
     QCOMPARE(seam->LastText(), QStringLiteral("考试创建成功!"));
-    // The earlier row stays; the later one goes with its number.
+    // He is written once; the numbers go on without a gap.
     const CRecordset rows = Read(
         kPersonnelDb, QStringLiteral("select 姓名, 编号 from JoinExam where 考试号=2 order by ID"));
     QCOMPARE(rows.GetRecordCount(), 2);
     QCOMPARE(rows.At(0, 0).toString() + rows.At(0, 1).toString(), QStringLiteral("李明2"));
-    QCOMPARE(rows.At(1, 0).toString() + rows.At(1, 1).toString(), QStringLiteral("赵静4"));
+    QCOMPARE(rows.At(1, 0).toString() + rows.At(1, 1).toString(), QStringLiteral("赵静3"));
 }
 
 void TestScreenCreation::digitsOnly() {

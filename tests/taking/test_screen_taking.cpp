@@ -276,10 +276,20 @@ void TestScreenTaking::gridHeadings() {
     for (int i = 0; i < multi; ++i) {
         AddSheetQuestion(kMultipleChoice, QStringLiteral("AB"), 3.0);
     }
-    // A sheet starts only on its draw's progress mark.
+    // A sheet starts only on its draw's progress mark, which belongs to a
+    // participant.
+    const qint64 eid = AddExaminee(QStringLiteral("网格"), kDepartment, kJob);
+    const qint64 examNo = AddExam(QStringLiteral("网格考试"), QStringLiteral("安全试卷"),
+                                  TimeText(-10), TimeText(60),
+                                  {{QStringLiteral("网格"), kDepartment, kJob, eid}});
     ExamTicket ticket;
+    ticket.examNo = examNo;
+    ticket.participantId =
+        Count(kPersonnelDb, QStringLiteral("select ID from JoinExam where 考试号=?"), {examNo});
     ticket.drawId = QStringLiteral("网格");
     ProgressMark mark;
+    mark.participantId = ticket.participantId;
+    mark.examNo = examNo;
     mark.drawId = ticket.drawId;
     QCOMPARE(WriteDrawnMark(*fixtures::Open(kPersonnelDb), mark), MarkWrite::Written);
     Screen screen(ticket);
