@@ -26,7 +26,10 @@ namespace {
 
 // The demo's one-subject paper, which the demo's bank fills.
 const QString kRoomPaper = QStringLiteral("安全生产知识测验卷");
-// Connections the room needs beyond one per seat: the room itself, the
+// Server connections a seat holds: its personnel and questions connections
+// stay open between its operations (entering uses both at once).
+constexpr int kConnectionsPerSeat = 2;
+// Connections the room needs beyond the seats': the room itself, the
 // server's own workers and the superuser's reserve.
 constexpr int kSpareConnections = 20;
 
@@ -149,16 +152,17 @@ bool PrepareRoom(const RoomOptions& options, Room* room, QString* error) {
                                                    "name='max_connections'"))
                              .At(0, 0)
                              .toLongLong());
-    if (room->maxConnections < options.seats + kSpareConnections) {
+    const int needed = options.seats * kConnectionsPerSeat + kSpareConnections;
+    if (room->maxConnections < needed) {
         *error = QStringLiteral(
-                     "the server allows %1 connections; %2 seats need at least %3 (one per seat "
-                     "and %4 more). Start a cluster with more, e.g. KELVO_PG_MAX_CONNECTIONS=%5 "
-                     "bash tests/server/pg_cluster.sh start STATE")
+                     "the server allows %1 connections (max_connections); %2 seats need at least "
+                     "%3 (%4 per seat and %5 more). Start a cluster with more, e.g. "
+                     "KELVO_PG_MAX_CONNECTIONS=%3 bash tests/server/pg_cluster.sh start STATE")
                      .arg(room->maxConnections)
                      .arg(options.seats)
-                     .arg(options.seats + kSpareConnections)
-                     .arg(kSpareConnections)
-                     .arg(options.seats * 2 + 50);
+                     .arg(needed)
+                     .arg(kConnectionsPerSeat)
+                     .arg(kSpareConnections);
         return false;
     }
     room->postmaster = PostmasterOf(static_cast<pid_t>(
