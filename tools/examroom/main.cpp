@@ -130,10 +130,12 @@ int RunRoom(const RoomOptions& options) {
     const std::vector<CheckLine> checks = CheckRoom(room, run);
     const std::map<QString, std::vector<double>> figures = ReadFigures(room);
 
+    std::printf("seats ran in %.1f s (think time %d ms a question, %d killed and restarted)\n",
+                run.wallSeconds, run.thinkMs, run.kills);
     std::printf(
-        "seats ran in %.1f s (think time %d ms a question, %d killed and restarted, "
-        "peak %d connections to the room's database)\n",
-        run.wallSeconds, run.thinkMs, run.kills, run.peakConnections);
+        "server: max_connections %d; sampled each second: peak %d connections to the "
+        "room's database, peak %d of them waiting for a lock\n",
+        room.maxConnections, run.peakConnections, run.peakLockWaits);
     std::printf("%-26s %7s %9s %9s %9s %9s\n", "operation (ms)", "count", "p50", "p95", "p99",
                 "max");
     const struct {
@@ -143,7 +145,8 @@ int RunRoom(const RoomOptions& options) {
                 {kEnterOp, "entering"},
                 {kSaveOp, "progress save"},
                 {kSubmitOp, "submitting"},
-                {kAnswerOp, "answer (exam.mdb, local)"}};
+                {kAnswerOp, "answer (exam.mdb, local)"},
+                {kOpenOp, "exam.mdb open (local)"}};
     std::map<QString, Summary> summaries;
     for (const auto& row : rows) {
         const auto found = figures.find(QLatin1String(row.op));
@@ -168,7 +171,7 @@ int RunRoom(const RoomOptions& options) {
         errors += static_cast<int>(seat.problems.size());
     }
     errors += static_cast<int>(run.problems.size());
-    const bool met = errors == 0 && summaries[QLatin1String(kEnterOp)].p99 <= 1000 &&
+    const bool met = errors == 0 && allHold && summaries[QLatin1String(kEnterOp)].p99 <= 1000 &&
                      summaries[QLatin1String(kSubmitOp)].p99 <= 500;
     std::printf("goal: enter p99 <= 1000 ms, submit p99 <= 500 ms, errors 0 -> %s\n",
                 met ? "met" : "missed");

@@ -32,3 +32,4 @@ inline const char* const kEnterOp = "enter";
 inline const char* const kSaveOp = "save";
 inline const char* const kSubmitOp = "submit";
 inline const char* const kAnswerOp = "answer";
+inline const char* const kOpenOp = "open";

@@ -207,8 +207,10 @@ int SitExam(const SeatOrders& orders, const Status& status) {
                              QLatin1String(EnterResultName(expected)), refusal, DataFailureText()));
     }
 
+    // Opening the local file (keying it) is part of every entering and
+    // grading; timed apart, it tells the local share of those figures.
     CADOConn sheet;
-    if (!sheet.Connect(kExamDb)) {
+    if (!Timed(figures, kOpenOp, [&] { return sheet.Connect(kExamDb); })) {
         return fail(QStringLiteral("exam.mdb: ") + sheet.FailureText());
     }
     const std::optional<TypeCounts> counts = CountExamQuestions(sheet);

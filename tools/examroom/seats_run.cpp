@@ -75,11 +75,18 @@ public:
             Reap();
             if (SteadyNanoseconds() >= nextSample && maintenance.IsConnected()) {
                 nextSample = SteadyNanoseconds() + kSecond;
+                // Connections, and those waiting for a lock (the shared
+                // databases' transaction locks are advisory ones).
                 const CRecordset count = maintenance.Query(
-                    QStringLiteral("select count(*) from pg_stat_activity where datname=?"),
-                    {m_room.database});
+                    QStringLiteral("select (select count(*) from pg_stat_activity where "
+                                   "datname=?), (select count(*) from pg_locks l join "
+                                   "pg_database d on d.oid=l.database where d.datname=? and "
+                                   "not l.granted)"),
+                    {m_room.database, m_room.database});
                 m_out.peakConnections =
                     std::max(m_out.peakConnections, static_cast<int>(count.At(0, 0).toLongLong()));
+                m_out.peakLockWaits =
+                    std::max(m_out.peakLockWaits, static_cast<int>(count.At(0, 1).toLongLong()));
             }
         }
         Pump(0);

@@ -34,6 +34,7 @@ struct RunOutcome {
     double seatCpuSeconds = 0;    // every seat process, restarts included
     double serverCpuSeconds = 0;  // the server's processes in the same time
     int peakConnections = 0;      // the room database's connections, sampled
+    int peakLockWaits = 0;        // of them waiting for a lock at once, sampled
     int thinkMs = 0;
     QStringList problems;  // of the room itself
 };
