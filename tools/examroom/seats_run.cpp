@@ -28,8 +28,8 @@ constexpr qint64 kSecond = 1000000000;
 // Generous bounds for a slow machine (sanitizers, two loaded cores): every
 // seat must be ready this long after the last was started, and end this long
 // after its window's share of work.
-constexpr qint64 kReadyLimit = 600 * kSecond;
-constexpr qint64 kSeatSlack = 600 * kSecond;
+constexpr qint64 kReadyLimit = 300 * kSecond;
+constexpr qint64 kSeatSlack = 300 * kSecond;
 
 class RoomRun {
 public:
