@@ -5,6 +5,8 @@
 # under root the server runs as an unprivileged system user.
 #   pg_cluster.sh start STATE   starts a cluster; STATE (a file) receives its connection string
 #   pg_cluster.sh stop STATE    stops the cluster named in STATE and removes its folder
+# For a large exam room (kelvo-examroom) the start takes KELVO_PG_MAX_CONNECTIONS
+# (default 300) and KELVO_PG_SHARED_BUFFERS (default 64MB).
 set -euo pipefail
 
 bindir="${KELVO_PG_BINDIR:-}"
@@ -51,8 +53,8 @@ port = 5432
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 300
-shared_buffers = 64MB
+max_connections = ${KELVO_PG_MAX_CONNECTIONS:-300}
+shared_buffers = ${KELVO_PG_SHARED_BUFFERS:-64MB}
 CONF
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
         { cat "$dir/server.log" >&2; exit 1; }
