@@ -325,6 +325,9 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     entered.job = job;
     entered.examNo = examNo;
     entered.examName = examName;
+    // On a server both shared databases are one: the wrappers take turns
+    // with one connection rather than holding two, so that a room of seats
+    // needs one server connection each.
     CADOConn personnel;
     if (!personnel.Connect(kPersonnelDb)) {
         return EnterResult::Failed;
@@ -333,6 +336,16 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     if (open != EnterResult::Entered) {
         return open;
     }
+    // What has been drawn for him: the mark in personnel.mdb, the sheet here.
+    ProgressMark mark;
+    const MarkStatus marked = ReadProgressMark(personnel, entered.participantId, &mark);
+    personnel.Disconnect();
+    if (marked == MarkStatus::Failed) {
+        return EnterResult::Failed;
+    }
+    const bool markTampered = marked == MarkStatus::Tampered ||
+                              (marked == MarkStatus::Found && mark.examNo != entered.examNo);
+    const bool hasMark = marked == MarkStatus::Found;
 
     CADOConn bank;
     if (!bank.Connect(kQuestionsDb)) {
@@ -353,26 +366,24 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
             return EnterResult::Failed;
     }
     entered.paperTime = paper.createdAt;
-
-    // What has been drawn for him: the mark in personnel.mdb, the sheet here.
-    ProgressMark mark;
-    const MarkStatus marked = ReadProgressMark(personnel, entered.participantId, &mark);
-    if (marked == MarkStatus::Tampered ||
-        (marked == MarkStatus::Found && mark.examNo != entered.examNo)) {
+    if (markTampered) {
         TamperStop(kDatabaseTamperedText, 6);
         return EnterResult::Stopped;
     }
-    if (marked == MarkStatus::Failed) {
-        return EnterResult::Failed;
-    }
-    const bool hasMark = marked == MarkStatus::Found;
 
     CADOConn exam;
     if (!exam.Connect(kExamDb) || !PutSheetInPlace(exam, entered.participantId)) {
         return EnterResult::Failed;
     }
-    Entering entering{personnel, exam, now, entered, said};
     const QuestionsCheck left = CheckExamQuestionsFor(exam, entered.participantId, entered.examNo);
+    // Continuing writes his mark; drawing reads the bank first.
+    if (left.state == QuestionsState::Theirs && (!hasMark || mark.drawId == left.ticket.drawId)) {
+        bank.Disconnect();
+        if (!personnel.Connect(kPersonnelDb)) {
+            return EnterResult::Failed;
+        }
+    }
+    Entering entering{personnel, exam, now, entered, said};
     switch (left.state) {
         case QuestionsState::Theirs:
             // His sheet of the draw the mark names goes on; so does one the
@@ -427,6 +438,11 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     }
     if (drawn.questions == 0) {
         return EnterResult::NothingDrawn;
+    }
+    bank.Disconnect();
+    if (!personnel.Connect(kPersonnelDb)) {
+        ClearExamQuestions(exam);
+        return EnterResult::Failed;
     }
     // The mark follows the sheet: a kill between the two leaves a sheet
     // without its mark, which the next entry continues and marks.
