@@ -26,9 +26,9 @@ namespace {
 
 // The demo's one-subject paper, which the demo's bank fills.
 const QString kRoomPaper = QStringLiteral("安全生产知识测验卷");
-// Server connections a seat holds: its personnel and questions connections
-// stay open between its operations (entering uses both at once).
-constexpr int kConnectionsPerSeat = 2;
+// Server connections a seat holds: one, kept open between its operations
+// (its personnel and questions wrappers take turns with it).
+constexpr int kConnectionsPerSeat = 1;
 // Connections the room needs beyond the seats': the room itself, the
 // server's own workers and the superuser's reserve.
 constexpr int kSpareConnections = 20;

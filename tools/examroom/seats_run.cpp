@@ -278,6 +278,9 @@ private:
             }
             const int k = found->second;
             m_byPid.erase(found);
+            // Its last lines may still be in the pipe: read them before it
+            // is judged.
+            Pump(0);
             SeatRecord& seat = m_out.seats[static_cast<size_t>(k - 1)];
             seat.running = false;
             if (seat.killedByRoom && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
