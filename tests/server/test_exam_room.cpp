@@ -574,8 +574,8 @@ void TestExamRoom::administrationDuringAnExamNeverStopsItsSeats() {
             for (int turn = 0; administering || turn < 3; ++turn) {
                 const Participant& who = turn % 2 ? others[turn % others.size()]
                                                   : sitting[(turn + seat) % sitting.size()];
-                const EntryQueryResult listed = QueryOpenExams(
-                    personnel, who.name, who.department, who.job, fixtures::TestNow());
+                const EntryQueryResult listed = QueryOpenExams(personnel, who.name, who.department,
+                                                               who.job, fixtures::TestNow());
                 stops += listed.tampered ? 1 : 0;
                 seatFailures += listed.failed ? 1 : 0;
                 ++listings;

@@ -279,9 +279,9 @@ void TestScreenTaking::gridHeadings() {
     // A sheet starts only on its draw's progress mark, which belongs to a
     // participant.
     const qint64 eid = AddExaminee(QStringLiteral("网格"), kDepartment, kJob);
-    const qint64 examNo = AddExam(QStringLiteral("网格考试"), QStringLiteral("安全试卷"),
-                                  TimeText(-10), TimeText(60),
-                                  {{QStringLiteral("网格"), kDepartment, kJob, eid}});
+    const qint64 examNo =
+        AddExam(QStringLiteral("网格考试"), QStringLiteral("安全试卷"), TimeText(-10), TimeText(60),
+                {{QStringLiteral("网格"), kDepartment, kJob, eid}});
     ExamTicket ticket;
     ticket.examNo = examNo;
     ticket.participantId =
