@@ -88,8 +88,9 @@ qint64 CreateExamRows(CADOConn& personnel, const ExamArrangement& exam,
     participants.reserve(chosen.size());
     QSet<QString> seen;
     for (const Participant& participant : chosen) {
-        if (!seen.contains(ParticipantKey(participant))) {
-            seen.insert(ParticipantKey(participant));
+        const QString key = ParticipantKey(participant);
+        if (!seen.contains(key)) {
+            seen.insert(key);
             participants.push_back(participant);
         }
     }

@@ -105,6 +105,43 @@ bool MakeSatDemo(const QString& folder) {
     return sat;
 }
 
+std::vector<Participant> People(const QString& prefix, int count) {
+    std::vector<Participant> people;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("%1%2").arg(prefix).arg(i);
+        people.push_back(
+            {name, QStringLiteral("车间"), QStringLiteral("工人"),
+             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
+    }
+    return people;
+}
+
+ResultRecord ResultOf(const CRecordset& rows, int r, qint64 examNo, const QString& examName) {
+    ResultRecord record;
+    record.participantId = rows.At(r, 0).toLongLong();
+    record.examineeName = rows.At(r, 1).toString();
+    record.department = QStringLiteral("车间");
+    record.job = QStringLiteral("工人");
+    record.examNo = examNo;
+    record.paperName = QStringLiteral("安全试卷");
+    record.paperTime = fixtures::TimeText(-20);
+    record.examName = examName;
+    record.score = 50 + r;
+    record.passed = true;
+    record.examTime = fixtures::TimeText(0);
+    record.timeUsed = QStringLiteral("00h05m00s");
+    return record;
+}
+
+// 编号 of every row of the table: 1 … count, each once.
+bool NumberedInOrder(const QString& table) {
+    return fixtures::Count(kPersonnelDb,
+                           QStringLiteral("select count(distinct 编号) from %1 where 编号 between "
+                                          "1 and (select count(*) from %1)")
+                               .arg(table)) ==
+           fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from %1").arg(table));
+}
+
 }  // namespace
 
 class TestExamRoom : public QObject {
@@ -389,36 +426,16 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
     TempInstallation inst;
     QVERIFY(inst.IsValid());
     const QString examName = QStringLiteral("同时交卷");
-    std::vector<Participant> participants;
-    for (int i = 1; i <= 24; ++i) {
-        const QString name = QStringLiteral("考生%1").arg(i, 2, 10, QLatin1Char('0'));
-        participants.push_back(
-            {name, QStringLiteral("车间"), QStringLiteral("工人"),
-             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
-    }
     const qint64 examNo =
         fixtures::AddExam(examName, QStringLiteral("安全试卷"), fixtures::TimeText(-10),
-                          fixtures::TimeText(60), participants);
+                          fixtures::TimeText(60), People(QStringLiteral("考生"), 24));
     const CRecordset rows = fixtures::Read(
         kPersonnelDb, QStringLiteral("select ID, 姓名 from JoinExam where 考试号=? order by ID"),
         {examNo});
     QCOMPARE(rows.GetRecordCount(), 24);
     std::vector<ResultRecord> records;
     for (int r = 0; r < rows.GetRecordCount(); ++r) {
-        ResultRecord record;
-        record.participantId = rows.At(r, 0).toLongLong();
-        record.examineeName = rows.At(r, 1).toString();
-        record.department = QStringLiteral("车间");
-        record.job = QStringLiteral("工人");
-        record.examNo = examNo;
-        record.paperName = QStringLiteral("安全试卷");
-        record.paperTime = fixtures::TimeText(-20);
-        record.examName = examName;
-        record.score = r;
-        record.passed = r >= 6;
-        record.examTime = fixtures::TimeText(0);
-        record.timeUsed = QStringLiteral("5");
-        records.push_back(record);
+        records.push_back(ResultOf(rows, r, examNo, examName));
     }
 
     // Four seats, each handing in every participant's result in its own
@@ -470,47 +487,6 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
             .toString(),
         CountCode(examName, 24));
 }
-
-namespace {
-
-std::vector<Participant> People(const QString& prefix, int count) {
-    std::vector<Participant> people;
-    for (int i = 1; i <= count; ++i) {
-        const QString name = QStringLiteral("%1%2").arg(prefix).arg(i);
-        people.push_back(
-            {name, QStringLiteral("车间"), QStringLiteral("工人"),
-             fixtures::AddExaminee(name, QStringLiteral("车间"), QStringLiteral("工人"))});
-    }
-    return people;
-}
-
-ResultRecord ResultOf(const CRecordset& rows, int r, qint64 examNo, const QString& examName) {
-    ResultRecord record;
-    record.participantId = rows.At(r, 0).toLongLong();
-    record.examineeName = rows.At(r, 1).toString();
-    record.department = QStringLiteral("车间");
-    record.job = QStringLiteral("工人");
-    record.examNo = examNo;
-    record.paperName = QStringLiteral("安全试卷");
-    record.paperTime = fixtures::TimeText(-20);
-    record.examName = examName;
-    record.score = 50 + r;
-    record.passed = true;
-    record.examTime = fixtures::TimeText(0);
-    record.timeUsed = QStringLiteral("00h05m00s");
-    return record;
-}
-
-// 编号 of every row of the table: 1 … count, each once.
-bool NumberedInOrder(const QString& table) {
-    return fixtures::Count(kPersonnelDb,
-                           QStringLiteral("select count(distinct 编号) from %1 where 编号 between "
-                                          "1 and (select count(*) from %1)")
-                               .arg(table)) ==
-           fixtures::Count(kPersonnelDb, QStringLiteral("select count(*) from %1").arg(table));
-}
-
-}  // namespace
 
 // An administrator deletes and arranges exams (renumbering the participants
 // of the exam being sat) while its examinees list their exams and hand in:
