@@ -137,11 +137,13 @@ void TestDataFolder::firstStartSetsUpTheFolder() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(data).filePath(QStringLiteral("exam.mdb"))), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(data).filePath(QStringLiteral("kelvo.lock"))),
                              10000);
+    // The build folder goes once every part has moved out of it.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QDir(data).filePath(QStringLiteral(".kelvo-setup"))),
+                             10000);
     for (const char* part :
          {"personnel.mdb", "questions.mdb", "QuestionMap", "questions.xls", "wordtest.docx"}) {
         QVERIFY2(QFile::exists(QDir(data).filePath(QString::fromUtf8(part))), part);
     }
-    QVERIFY(!QFile::exists(QDir(data).filePath(QStringLiteral(".kelvo-setup"))));
     QCOMPARE(kelvo.state(), QProcess::Running);
     kelvo.kill();
     QVERIFY(kelvo.waitForFinished(30000));
