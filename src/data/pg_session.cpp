@@ -27,10 +27,9 @@ constexpr int kStatementCacheSize = 64;
 constexpr size_t kPoolSize = 4;
 // A connection idle longer than this is checked before it is used again.
 constexpr qint64 kTrustIdleMs = 2000;
-// The first key of the transaction locks (any number no other program of
-// the database uses), and how long a transaction waits for a lock before it
-// gives up, as a file's writer gives up on a busy file.
-constexpr int kLockClass = 0x4B656C;
+// How long a transaction waits for a lock before it gives up, as a file's
+// writer gives up on a busy file.
+constexpr int kLockClass = kServerLockClass;
 const char* const kLockWait = "-c lock_timeout=30s";
 
 struct PgResultFree {

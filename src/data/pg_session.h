@@ -5,6 +5,11 @@
 
 #include "data/sql_session.h"
 
+// The first key of the server's transaction locks (a number no other program
+// of the database uses); the second is 1 for the personnel tables, 2 for the
+// question bank's.
+inline constexpr int kServerLockClass = 0x4B656C;
+
 // Connects to a PostgreSQL server: `connection` is a libpq connection string
 // ("host=… dbname=…") or a service name ("service=kelvo"). On failure returns
 // null and the text for the user, naming the server, in *problem. A

@@ -265,15 +265,10 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
                               const std::function<bool(CADOConn&, int)>& beforeCommit) {
     DrawOutcome drawn;
     // A paper with one unreadable rule draws nothing at all.
-    for (const DrawJob& job : jobs) {
-        for (int t = 0; t < 3; ++t) {
-            const RuleParse parse = ParseRuleString(job.rules[t]);
-            if (!parse.Ok()) {
-                drawn.refusal = MalformedRuleText(kQuestionTypes[t], parse.error, purpose);
-                drawn.result = DrawResult::Malformed;
-                return drawn;
-            }
-        }
+    drawn.refusal = RuleRefusal(jobs, purpose);
+    if (!drawn.refusal.isEmpty()) {
+        drawn.result = DrawResult::Malformed;
+        return drawn;
     }
     CTransaction transaction(exam);
     // Leftovers of an abandoned draw or exam must not join this one.
@@ -313,6 +308,63 @@ DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<
     drawn.result = DrawResult::Drawn;
     drawn.questions = draw.Drawn();
     return drawn;
+}
+
+QString RuleRefusal(const std::vector<DrawJob>& jobs, DrawPurpose purpose) {
+    for (const DrawJob& job : jobs) {
+        for (int t = 0; t < 3; ++t) {
+            const RuleParse parse = ParseRuleString(job.rules[t]);
+            if (!parse.Ok()) {
+                return MalformedRuleText(kQuestionTypes[t], parse.error, purpose);
+            }
+        }
+    }
+    return {};
+}
+
+ServerSheet DrawSheetOnServer(CADOConn& server, CADOConn& exam, const ServerSheetRequest& request) {
+    ServerSheet sheet;
+    sheet.status = QStringLiteral("failed");
+    const ResumeTicket& ticket = request.ticket;
+    const CRecordset rows = server.Query(
+        QStringLiteral("select out_status, out_number, out_subject, out_type, out_stem, out_a, "
+                       "out_b, out_c, out_d, out_difficulty, out_object, out_points, out_picture, "
+                       "out_question from kelvo_draw(?, ?, ?, ?, ?, ?, ?)"),
+        {ticket.participantId, request.name, request.department, request.job, ticket.examNo,
+         ticket.drawnAt, ticket.drawId});
+    if (!rows.IsOpen() || rows.GetRecordCount() == 0) {
+        return sheet;
+    }
+    const QString status = rows.At(0, 0).toString();
+    if (status != QLatin1String("drawn")) {
+        sheet.status = status;
+        sheet.type = rows.At(0, 3).toString();
+        return sheet;
+    }
+    CTransaction transaction(exam);
+    if (!transaction.IsActive() || !ClearExamTables(exam)) {
+        return sheet;
+    }
+    const int count = rows.GetRecordCount();
+    for (int r = 0; r < count; ++r) {
+        const double points = rows.At(r, 11).toDouble();
+        // No answer code until the hand-in brings it: the seal is over none.
+        if (exam.Insert(QStringLiteral("insert into question (编号, 科目, 题型, 题干, A, B, C, D, "
+                                       "难度, 对象, 分值, 图片, 备注, 试题ID) "
+                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {rows.At(r, 1), rows.At(r, 2), rows.At(r, 3), rows.At(r, 4), rows.At(r, 5),
+                         rows.At(r, 6), rows.At(r, 7), rows.At(r, 8), rows.At(r, 9),
+                         rows.At(r, 10), points, rows.At(r, 12), QuestionSeal(points, QString()),
+                         rows.At(r, 13)}) < 0) {
+            return sheet;
+        }
+    }
+    if (!WriteResumeTicket(exam, ticket, count) || !transaction.Commit()) {
+        return sheet;
+    }
+    sheet.status = status;
+    sheet.questions = count;
+    return sheet;
 }
 
 bool BuildExamQuestions(CADOConn& exam, DrawPurpose purpose) {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "records/exam_questions.h"
 #include "records/paper_rows.h"
 #include "records/rule_string.h"
 #include "records/vocabulary.h"
@@ -93,6 +94,34 @@ struct DrawOutcome {
 DrawOutcome DrawExamQuestions(CADOConn& bank, CADOConn& exam, const std::vector<DrawJob>& jobs,
                               DrawPurpose purpose = DrawPurpose::Exam,
                               const std::function<bool(CADOConn&, int)>& beforeCommit = {});
+
+// The refusal of the first rule of the jobs that does not follow the grammar;
+// empty when every rule does.
+QString RuleRefusal(const std::vector<DrawJob>& jobs, DrawPurpose purpose = DrawPurpose::Exam);
+
+// ---- On a shared server ----
+
+// Who enters, and the draw: the server checks him and names the draw after
+// the ticket.
+struct ServerSheetRequest {
+    QString name;
+    QString department;
+    QString job;
+    ResumeTicket ticket;  // participant, exam, drawn at, draw id; a new draw's
+};
+struct ServerSheet {
+    // "drawn", or what the server refused: "failed", "taken", "closed",
+    // "elsewhere", "tampered", "missing", "malformed", "shortage", "empty".
+    QString status;
+    QString type;       // the question type of a shortage or malformed rule
+    int questions = 0;  // rows of the exam's question table when drawn
+};
+// The server draws his sheet from the paper's rules and keeps it with its
+// answers and its progress mark; the questions come back without answers and
+// go into the exam's question table with the ticket, in one transaction on
+// exam.mdb (emptying the work tables first). A seat never reads an answer
+// before it hands in.
+ServerSheet DrawSheetOnServer(CADOConn& server, CADOConn& exam, const ServerSheetRequest& request);
 
 // k distinct values of 0 … n−1 in random order (k ≤ n), uniformly.
 std::vector<int> RandomDistinctIndices(int n, int k);

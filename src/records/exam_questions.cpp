@@ -115,6 +115,24 @@ bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionC
     return transaction.Commit();
 }
 
+bool StoreAnswerCodes(CADOConn& exam, const QStringList& codes) {
+    CTransaction transaction(exam);
+    const CRecordset rows =
+        exam.Query(QStringLiteral("select 编号, 分值 from question order by 编号"));
+    if (!transaction.IsActive() || !rows.IsOpen() || rows.GetRecordCount() != codes.size()) {
+        return false;
+    }
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        const QString& code = codes[r];
+        if (!exam.Execute(QStringLiteral("update question set 编码号=?, 备注=? where 编号=?"),
+                          {code.isEmpty() ? QVariant() : QVariant(code),
+                           QuestionSeal(rows.At(r, 1).toDouble(), code), rows.At(r, 0)})) {
+            return false;
+        }
+    }
+    return transaction.Commit();
+}
+
 bool DropResumeTicket(CADOConn& exam) {
     return exam.Execute(QStringLiteral("delete from ticket"));
 }

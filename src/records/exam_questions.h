@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <optional>
@@ -72,6 +73,11 @@ struct ResumeTicket {
 // Replaces the ticket, sealed over every one of its values and the number of
 // questions drawn (one transaction, or part of the caller's).
 bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionCount);
+
+// Puts the answer codes a server's grading sent back (one per question in
+// number order) into the exam's question table with their seals, for the
+// review; one transaction.
+bool StoreAnswerCodes(CADOConn& exam, const QStringList& codes);
 
 // Removes the ticket once the exam's result is recorded.
 bool DropResumeTicket(CADOConn& exam);

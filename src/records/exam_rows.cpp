@@ -292,11 +292,20 @@ bool EndExpiredExams(CADOConn& personnel, const QDateTime& now) {
         return false;
     }
     for (const Ending& ending : endings) {
-        if (!personnel.Execute(
-                QStringLiteral("update ExamArrange set 时效=?, 备注=? where 考试号=? and "
-                               "考试名称=? and 开始时间=? and 结束时间=? and "
-                               "(时效 is null or 时效='')"),
-                {kExamEnded, ending.seal, ending.examNo, ending.name, ending.start, ending.end})) {
+        // A server ends it itself: a seat's login writes no table.
+        const bool ended =
+            personnel.Engine() == SqlEngine::PostgreSql
+                ? personnel
+                      .Query(QStringLiteral("select kelvo_end_exam(?, ?, ?, ?)"),
+                             {ending.examNo, ending.name, ending.start, ending.end})
+                      .IsOpen()
+                : personnel.Execute(
+                      QStringLiteral("update ExamArrange set 时效=?, 备注=? where 考试号=? and "
+                                     "考试名称=? and 开始时间=? and 结束时间=? and "
+                                     "(时效 is null or 时效='')"),
+                      {kExamEnded, ending.seal, ending.examNo, ending.name, ending.start,
+                       ending.end});
+        if (!ended) {
             return false;
         }
     }

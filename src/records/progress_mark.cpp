@@ -78,7 +78,37 @@ MarkStatus ReadProgressMark(CADOConn& personnel, qint64 participantId, ProgressM
     return MarkStatus::Found;
 }
 
+namespace {
+
+MarkWrite ServerMarkWrite(const CRecordset& answer) {
+    if (!answer.IsOpen() || answer.GetRecordCount() != 1) {
+        return MarkWrite::Failed;
+    }
+    const QString status = answer.At(0, 0).toString();
+    if (status == QLatin1String("written")) {
+        return MarkWrite::Written;
+    }
+    if (status == QLatin1String("conflict")) {
+        return MarkWrite::Conflict;
+    }
+    return status == QLatin1String("tampered") ? MarkWrite::Tampered : MarkWrite::Failed;
+}
+
+// On a server the mark is written by the server's function, which also
+// refuses a draw other than the sheet it keeps for him.
+MarkWrite WriteDrawnMarkOnServer(CADOConn& personnel, const ProgressMark& mark) {
+    return ServerMarkWrite(personnel.Query(
+        QStringLiteral("select kelvo_write_mark(?, ?, ?, ?, ?, ?, ?)"),
+        {mark.participantId, mark.examNo, mark.drawnAt, mark.drawId, mark.secondsUsed,
+         mark.lastSaved, mark.interruptions}));
+}
+
+}  // namespace
+
 MarkWrite WriteDrawnMark(CADOConn& personnel, const ProgressMark& mark) {
+    if (personnel.Engine() == SqlEngine::PostgreSql) {
+        return WriteDrawnMarkOnServer(personnel, mark);
+    }
     // The participant's row is locked, not the database: marks of other
     // participants go in at the same time, and a deletion of his row waits
     // (or has happened, and nothing is written).
@@ -119,6 +149,11 @@ MarkWrite WriteDrawnMark(CADOConn& personnel, const ProgressMark& mark) {
 
 MarkWrite SaveProgressMark(CADOConn& personnel, qint64 participantId, const QString& drawId,
                            int secondsUsed, const QDateTime& now) {
+    if (personnel.Engine() == SqlEngine::PostgreSql) {
+        return ServerMarkWrite(
+            personnel.Query(QStringLiteral("select kelvo_save_progress(?, ?, ?, ?)"),
+                            {participantId, drawId, secondsUsed, PaperTimeText(now)}));
+    }
     // A save locks the one mark it raises: a room of seats saving every few
     // seconds never waits for entering, submitting or each other.
     CTransaction transaction(personnel, TxKind::OwnRows);

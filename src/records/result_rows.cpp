@@ -77,3 +77,33 @@ RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record) {
     // Commit refuses when any statement above failed.
     return taken.IsOpen() && transaction.Commit() ? RecordOutcome::Recorded : RecordOutcome::Failed;
 }
+
+ServerHandIn HandInOnServer(CADOConn& server, const ResultRecord& record, const QString& drawId,
+                            const QStringList& answers) {
+    ServerHandIn handedIn;
+    // Answers are answer values or empty, so "," never occurs in one; any
+    // other text is no answer.
+    QStringList sent;
+    sent.reserve(answers.size());
+    for (const QString& answer : answers) {
+        sent << (IsAnswerValue(answer) ? answer : QString());
+    }
+    const CRecordset row = server.Query(
+        QStringLiteral("select out_status, out_score, out_passed, out_codes from "
+                       "kelvo_hand_in(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {record.participantId, record.examineeName, record.department, record.job, record.examNo,
+         drawId, sent.join(QLatin1Char(',')), record.examTime, record.timeUsed});
+    if (!row.IsOpen() || row.GetRecordCount() != 1) {
+        return handedIn;
+    }
+    const QString status = row.GetString(QStringLiteral("out_status"));
+    if (status == QLatin1String("taken")) {
+        handedIn.outcome = RecordOutcome::AlreadyTaken;
+    } else if (status == QLatin1String("recorded")) {
+        handedIn.outcome = RecordOutcome::Recorded;
+        handedIn.score = row.GetDouble(QStringLiteral("out_score"));
+        handedIn.passed = row.At(0, 2).toBool();
+        handedIn.codes = row.GetString(QStringLiteral("out_codes")).split(QLatin1Char(','));
+    }
+    return handedIn;
+}

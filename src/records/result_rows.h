@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "records/answer_rows.h"
@@ -38,3 +39,22 @@ enum class RecordOutcome {
 // with its pass code and seal, its kept answers, and the renewed count code.
 // Anything but Recorded writes nothing.
 RecordOutcome RecordResult(CADOConn& personnel, const ResultRecord& record);
+
+// ---- On a shared server ----
+
+// What the server's grading of a hand-in says.
+struct ServerHandIn {
+    RecordOutcome outcome = RecordOutcome::Failed;
+    double score = 0;
+    bool passed = false;
+    // The answer code of each question in number order, for the review.
+    QStringList codes;
+};
+// Hands the answers in to the server, which grades them against the sheet it
+// drew (`drawId`) and writes the result, its kept answers, the taken mark and
+// the count code as RecordResult does; the seat's login writes nothing
+// itself. `answers` holds one answer per question in number order (empty
+// when unanswered); the record's identity, exam time and time used are
+// taken, its paper, score and answers are the server's own.
+ServerHandIn HandInOnServer(CADOConn& server, const ResultRecord& record, const QString& drawId,
+                            const QStringList& answers);

@@ -278,6 +278,55 @@ struct Entering {
     }
 };
 
+// On a server the server draws and keeps his sheet with its answers and its
+// progress mark; the rules are read here first, so that a paper with an
+// unreadable rule is refused in the same words as on a file.
+EnterResult DrawOnServer(CADOConn& server, CADOConn& exam, const PaperDrawJobs& paper,
+                         const ResumeTicket& resume, const ExamTicket& entered, QString& said) {
+    said = RuleRefusal(paper.jobs);
+    if (!said.isEmpty()) {
+        return EnterResult::PaperMalformed;
+    }
+    const ServerSheet sheet = DrawSheetOnServer(
+        server, exam, {entered.examineeName, entered.department, entered.job, resume});
+    const QString& status = sheet.status;
+    if (status == QLatin1String("drawn")) {
+        return EnterResult::Entered;
+    }
+    if (status == QLatin1String("empty")) {
+        return EnterResult::NothingDrawn;
+    }
+    if (status == QLatin1String("shortage")) {
+        said = ShortageText(sheet.type);
+        return EnterResult::Shortage;
+    }
+    if (status == QLatin1String("missing")) {
+        said = QStringLiteral("找不到本次考试的试卷！");
+        return EnterResult::PaperMissing;
+    }
+    if (status == QLatin1String("malformed")) {
+        said = MalformedRuleText(sheet.type, QStringLiteral("规则无法读取"));
+        return EnterResult::PaperMalformed;
+    }
+    if (status == QLatin1String("elsewhere")) {
+        said = kSheetElsewhereText;
+        return EnterResult::Closed;
+    }
+    if (status == QLatin1String("taken")) {
+        said = QStringLiteral("您已经参加过本次考试，不能再次进入！");
+        return EnterResult::Closed;
+    }
+    if (status == QLatin1String("closed")) {
+        said = QStringLiteral("本次考试已经结束，不能进入！");
+        return EnterResult::Closed;
+    }
+    if (status == QLatin1String("tampered")) {
+        TamperStop(kDatabaseTamperedText, 6);
+        return EnterResult::Stopped;
+    }
+    return EnterResult::Failed;
+}
+
 }  // namespace
 
 QString ResumeNoticeText(const ExamTicket& ticket) {
@@ -421,6 +470,13 @@ EnterResult EnterExam(qint64 examNo, const QString& examName, const QString& nam
     entered.drawId = NewDrawId();
     const ResumeTicket resume{
         entered.participantId, entered.examNo, entered.drawnAt, entered.drawId, 0, 0, {}};
+    if (bank.Engine() == SqlEngine::PostgreSql) {
+        const EnterResult onServer = DrawOnServer(bank, exam, paper, resume, entered, said);
+        if (onServer == EnterResult::Entered && ticket) {
+            *ticket = entered;
+        }
+        return onServer;
+    }
     const DrawOutcome drawn = DrawExamQuestions(
         bank, exam, paper.jobs, DrawPurpose::Exam, [&resume](CADOConn& conn, int questions) {
             return WriteResumeTicket(conn, resume, questions);

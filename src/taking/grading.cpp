@@ -8,6 +8,7 @@
 #include "data/message_seam.h"
 #include "data/schema.h"
 #include "data/seals.h"
+#include "records/exam_questions.h"
 #include "records/exam_rows.h"
 #include "records/result_rows.h"
 #include "records/vocabulary.h"
@@ -110,15 +111,33 @@ GradeOutcome GradeAndRecord(CADOConn& exam, const ExamTicket& ticket, int usedSe
         outcome.failed = true;
         return outcome;
     }
+    const bool onServer = personnel.Engine() == SqlEngine::PostgreSql;
+    QStringList answers;
+    for (const KeptAnswer& kept : graded.answers) {
+        answers << kept.answer;
+    }
     // Another PC's transaction may clash with this one on a server (a lock
     // not granted in time, a deadlock): nothing was written, and it is run
     // again a few times before the examinee is told.
     RecordOutcome recorded = RecordOutcome::Failed;
+    ServerHandIn handedIn;
     for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
-        recorded = RecordResult(personnel, record);
+        if (onServer) {
+            // The server grades against the sheet it drew and keeps.
+            handedIn = HandInOnServer(personnel, record, ticket.drawId, answers);
+            recorded = handedIn.outcome;
+        } else {
+            recorded = RecordResult(personnel, record);
+        }
         if (recorded != RecordOutcome::Failed || !personnel.LastFailureWasClash()) {
             break;
         }
+    }
+    if (onServer && recorded == RecordOutcome::Recorded) {
+        outcome.score = handedIn.score;
+        outcome.passed = handedIn.passed;
+        // The review shows the standard answers the server sent back.
+        StoreAnswerCodes(exam, handedIn.codes);
     }
     switch (recorded) {
         case RecordOutcome::Recorded:

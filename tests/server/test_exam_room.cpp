@@ -153,7 +153,7 @@ private slots:
     void copyKeepsRowsSealsAndPictures();
     void aBrokenSealStopsTheCopy_data();
     void aBrokenSealStopsTheCopy();
-    void seatsWriteOnlyWhatAnExamineeWrites();
+    void aSeatReadsWhatAnExamShowsAndWritesOnlyThroughTheServer();
     void aSeatSitsTheExamAndOffersNothingElse();
     void seatsRecordingAtOnceKeepNumbersAndCount();
     void administrationDuringAnExamNeverStopsItsSeats();
@@ -317,7 +317,7 @@ void TestExamRoom::aBrokenSealStopsTheCopy() {
              0);
 }
 
-void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
+void TestExamRoom::aSeatReadsWhatAnExamShowsAndWritesOnlyThroughTheServer() {
     TempInstallation inst;
     QVERIFY(inst.IsValid());
     QString error;
@@ -334,32 +334,36 @@ void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
 
     CADOConn bySeat;
     QVERIFY(bySeat.ConnectServer(seat));
-    // Reads what an exam needs.
+    // Reads what an exam shows and the entry checks.
     for (const QString& table :
-         {QStringLiteral("ExamArrange"), QStringLiteral("JoinExam"), QStringLiteral("exampaper"),
-          QStringLiteral("testpaper"), QStringLiteral("question"), QStringLiteral("kelvo_picture"),
-          QStringLiteral("kelvo_setting")}) {
+         {QStringLiteral("ExamArrange"), QStringLiteral("JoinExam"), QStringLiteral("ExamProgress"),
+          QStringLiteral("exampaper"), QStringLiteral("testpaper"),
+          QStringLiteral("kelvo_picture"), QStringLiteral("kelvo_setting")}) {
         QVERIFY2(bySeat.Query(QStringLiteral("select count(*) from %1").arg(table)).IsOpen(),
                  qPrintable(table));
     }
-    // Writes what an examinee writes.
-    QVERIFY(bySeat.Execute(QStringLiteral("update JoinExam set 辅助码=辅助码, 备注=备注")));
-    QVERIFY(bySeat.Execute(QStringLiteral("update ExamArrange set 保存码=保存码, 时效=时效")));
-    QVERIFY(bySeat.Execute(QStringLiteral("insert into ExamAnswer (成绩ID, 题序) values (0, 0)")));
-    // And nothing else.
+    // Nothing else: no standard answer, no result, no mark, no table written.
     const QStringList refused{
         QStringLiteral("select * from LastPass"),
         QStringLiteral("select * from examinee"),
-        QStringLiteral("update LastPass set 系统管理员密码='x'"),
-        QStringLiteral("update JoinExam set 姓名='x'"),
-        QStringLiteral("update ExamArrange set 考试名称='x'"),
-        QStringLiteral("delete from JoinExam"),
-        QStringLiteral("delete from ExamScore"),
+        QStringLiteral("select 答案 from question"),
+        QStringLiteral("select * from kelvo_sheet"),
+        QStringLiteral("select * from ExamScore"),
         QStringLiteral("select * from ExamAnswer"),
-        QStringLiteral("update ExamAnswer set 答题='A'"),
-        QStringLiteral("delete from ExamAnswer"),
+        QStringLiteral("insert into ExamScore (编号, 姓名, 部门, 职务, 考试号, 判断码) "
+                       "values (1, '王芳', '教务处', '科员', 1, '1286.0')"),
+        QStringLiteral("update ExamScore set 判断码='1286.0'"),
+        QStringLiteral("delete from ExamScore"),
+        QStringLiteral("insert into ExamAnswer (成绩ID, 题序) values (0, 0)"),
+        QStringLiteral("update JoinExam set 辅助码=辅助码, 备注=备注"),
+        QStringLiteral("update JoinExam set 姓名='x'"),
         QStringLiteral("insert into JoinExam (编号, 姓名) values (99, 'x')"),
-        QStringLiteral("insert into question (编号) values (1)"),
+        QStringLiteral("delete from JoinExam"),
+        QStringLiteral("update ExamArrange set 保存码=保存码, 时效=时效"),
+        QStringLiteral("insert into ExamProgress (参考ID, 已用秒数) values (1, 0)"),
+        QStringLiteral("update ExamProgress set 已用秒数=0"),
+        QStringLiteral("insert into kelvo_sheet (参考ID, 编号, 抽题号) values (1, 1, 'x')"),
+        QStringLiteral("update LastPass set 系统管理员密码='x'"),
         QStringLiteral("update question set 答案='A'"),
         QStringLiteral("delete from kelvo_picture"),
         QStringLiteral("drop table ExamScore"),
@@ -369,6 +373,51 @@ void TestExamRoom::seatsWriteOnlyWhatAnExamineeWrites() {
         QVERIFY2(bySeat.FailureText().contains(QStringLiteral("没有权限")),
                  qPrintable(bySeat.FailureText()));
     }
+
+    // The server's functions are its only way to write, and they decide: a
+    // seat that hands in every answer as "A" gets what the server's own
+    // sheet gives for that, sealed, once.
+    const CRecordset person = bySeat.Query(QStringLiteral(
+        "select ID, 考试号 from JoinExam where 姓名='王芳' and 部门='教务处' and 职务='科员' "
+        "order by 考试号 limit 1"));
+    QCOMPARE(person.GetRecordCount(), 1);
+    const qint64 id = person.GetInt(QStringLiteral("ID"));
+    const qint64 examNo = person.GetInt(QStringLiteral("考试号"));
+    const CRecordset drawn = bySeat.Query(
+        QStringLiteral("select * from kelvo_draw(?, '王芳', '教务处', '科员', ?, "
+                       "'2030/05/01 10:00:00', 'seat-draw')"),
+        {id, examNo});
+    QVERIFY(drawn.GetRecordCount() > 1);
+    QCOMPARE(drawn.GetString(QStringLiteral("out_status")), QStringLiteral("drawn"));
+    // What the admin's PC sees of the sheet the server keeps for him.
+    const CRecordset sheet = byAdmin.Query(
+        QStringLiteral("select 分值, 答案 from kelvo_sheet where 参考ID=? order by 编号"), {id});
+    QCOMPARE(sheet.GetRecordCount(), drawn.GetRecordCount());
+    double expected = 0;
+    QStringList allA;
+    for (int r = 0; r < sheet.GetRecordCount(); ++r) {
+        expected += sheet.At(r, 1).toString() == QLatin1String("A") ? sheet.At(r, 0).toDouble() : 0;
+        allA << QStringLiteral("A");
+    }
+    const QString handIn = QStringLiteral(
+        "select out_status, out_score from kelvo_hand_in(?, '王芳', '教务处', '科员', ?, "
+        "'seat-draw', ?, '2030/05/01  10:20:00', '00h20m00s')");
+    const CRecordset graded = bySeat.Query(handIn, {id, examNo, allA.join(QLatin1Char(','))});
+    QCOMPARE(graded.GetString(QStringLiteral("out_status")), QStringLiteral("recorded"));
+    QVERIFY(qAbs(graded.GetDouble(QStringLiteral("out_score")) - expected) < 1e-9);
+    const CRecordset result = byAdmin.Query(QStringLiteral("select * from ExamScore"));
+    QCOMPARE(result.GetRecordCount(), 1);
+    QCOMPARE(result.GetString(QStringLiteral("判断码")), expected::CodedScore(expected));
+    QCOMPARE(result.GetString(QStringLiteral("32位码")), expected::ResultSeal(result));
+    CRecordset kept = byAdmin.Query(QStringLiteral("select * from ExamAnswer order by 题序"));
+    QCOMPARE(kept.GetRecordCount(), sheet.GetRecordCount());
+    for (; !kept.IsEOF(); kept.MoveNext()) {
+        QCOMPARE(kept.GetString(QStringLiteral("备注")), expected::AnswerSeal(kept));
+    }
+    QCOMPARE(bySeat.Query(handIn, {id, examNo, allA.join(QLatin1Char(','))})
+                 .GetString(QStringLiteral("out_status")),
+             QStringLiteral("taken"));
+    QCOMPARE(byAdmin.Query(QStringLiteral("select count(*) from ExamScore")).At(0, 0).toInt(), 1);
 }
 
 void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {

@@ -4,6 +4,7 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
+#include "kelvo_build_settings.h"
 #include "expected_seals.h"
 #include "records/exam_questions.h"
 #include "test_server.h"
@@ -272,6 +273,36 @@ void AddSheetQuestion(const QString& type, const QString& standard, double point
                   stored.isEmpty() ? QVariant() : QVariant(stored)});
     if (conn.Failed()) {
         QTest::qFail("sheet question not written", __FILE__, __LINE__);
+    }
+}
+
+void KeepSheetOnServer(qint64 participantId, const QString& drawId, const QString& paperName,
+                       const QString& paperTime) {
+    CADOConn personnel;
+    personnel.Connect(kPersonnelDb);
+    if (personnel.Engine() != SqlEngine::PostgreSql) {
+        return;
+    }
+    static const char* const kValues[] = {"A",   "B",   "C",   "D",    "AB", "AC", "AD",  "ABC",
+                                          "ABD", "ACD", "ABCD", "BC", "BD", "BCD", "CD"};
+    const CRecordset rows =
+        Read(kExamDb, QStringLiteral("select 编号, 题型, 分值, 编码号, 试题ID from question"));
+    for (int r = 0; r < rows.GetRecordCount(); ++r) {
+        const QString code = rows.At(r, 3).toString();
+        QVariant standard;
+        for (int k = 0; k < 15 && code.size() == 10; ++k) {
+            if (code.mid(2, 2) + code.mid(6, 2) == QLatin1String(kelvo_build::kAnswerKeys[k])) {
+                standard = QString::fromLatin1(kValues[k]);
+            }
+        }
+        personnel.Execute(
+            QStringLiteral("insert into kelvo_sheet (参考ID, 编号, 抽题号, 试题ID, 题型, 分值, "
+                           "答案, 试卷名, 组卷时间) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {participantId, rows.At(r, 0), drawId, rows.At(r, 4), rows.At(r, 1), rows.At(r, 2),
+             standard, paperName, paperTime});
+    }
+    if (personnel.Failed()) {
+        QTest::qFail("server sheet not written", __FILE__, __LINE__);
     }
 }
 

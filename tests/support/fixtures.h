@@ -74,5 +74,10 @@ void AddStandardBankAndPapers();
 // A question of the exam's own table, numbered next, sealed as the build does.
 void AddSheetQuestion(const QString& type, const QString& standard, double points,
                       const QString& stored = QString());
+// On a server, the sheet its draw would keep for a participant: the exam's
+// question table as it stands, its standard answers read back from the answer
+// codes by the build's keys. Nothing on files, where the seat grades.
+void KeepSheetOnServer(qint64 participantId, const QString& drawId, const QString& paperName,
+                       const QString& paperTime);
 
 }  // namespace fixtures

@@ -48,7 +48,13 @@ ExamTicket TicketOf(const QString& name) {
     ticket.participantId = row.GetInt(QStringLiteral("ID"));
     ticket.participantNo = static_cast<int>(row.GetInt(QStringLiteral("编号")));
     ticket.passMark = exam.GetString(QStringLiteral("合格分数")).toDouble();
+    ticket.drawId = QStringLiteral("draw-") + name;
     return ticket;
+}
+
+// The sheet as the exam's question table holds it, kept on a server for him.
+void KeepSheet(const ExamTicket& ticket) {
+    KeepSheetOnServer(ticket.participantId, ticket.drawId, ticket.paperName, ticket.paperTime);
 }
 
 // An exam with the given participants, all in the same department and job.
@@ -138,6 +144,7 @@ void TestGrading::grade() {
     for (const SheetRow& row : sheet) {
         AddSheetQuestion(row.type, row.standard, row.points, row.stored);
     }
+    KeepSheet(ticket);
 
     const GradeOutcome outcome = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 75, TestNow());
     QVERIFY(!outcome.failed && !outcome.stopped);
@@ -216,6 +223,7 @@ void TestGrading::countCodeFollowsTakenCount() {
     for (int i = 0; i < 2; ++i) {
         const ExamTicket ticket = TicketOf(names[i]);
         AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+        KeepSheet(ticket);
         QVERIFY(!GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow()).failed);
         QVERIFY(ClearExamQuestions(*fixtures::Open(kExamDb)));
     }
@@ -238,6 +246,7 @@ void TestGrading::oneResultPerParticipant() {
     SetUpExam({QStringLiteral("李明")}, QStringLiteral("1"));
     const ExamTicket ticket = TicketOf(QStringLiteral("李明"));
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+    KeepSheet(ticket);
     const GradeOutcome first = GradeAndRecord(*fixtures::Open(kExamDb), ticket, 10, TestNow());
     QVERIFY(!first.failed);
     const QStringList before = DumpAll();
@@ -274,6 +283,7 @@ void TestGrading::failureInTheMiddleWritesNothing() {
     SetUpExam({QStringLiteral("李明")}, QStringLiteral("1"));
     const ExamTicket ticket = TicketOf(QStringLiteral("李明"));
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+    KeepSheet(ticket);
     QVERIFY(Exec(kPersonnelDb, trigger));
     const QStringList before = DumpAll();
 
@@ -307,6 +317,7 @@ void TestGrading::participantRowByItsId() {
     const ExamTicket ticket = TicketOf(QStringLiteral("乙"));
     QCOMPARE(ticket.participantNo, 2);
     AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2, QStringLiteral("A"));
+    KeepSheet(ticket);
     for (const QString& statement : change.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QVERIFY(Exec(kPersonnelDb, statement));
     }

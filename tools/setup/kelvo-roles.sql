@@ -1,9 +1,10 @@
 -- The two roles of a Kelvo exam room, and what each may do.
 --
 --   kelvo_admin  the administrators' PCs: everything Kelvo keeps
---   kelvo_seat   the exam seats: reads what an exam needs and writes only what
---                an examinee writes (the participant's taken mark, the result,
---                the exam's count code and its end)
+--   kelvo_seat   the exam seats: reads what an exam shows (never a standard
+--                answer) and calls the server's functions that draw a sheet,
+--                save its progress, end an expired exam and grade the hand-in;
+--                it writes no table itself
 --
 -- Logins are made members of one of them, each with its password in libpq's
 -- password file (~/.pgpass) on its PCs, never in kelvoconf.ini:
@@ -47,26 +48,31 @@ begin
         kelvo_version to kelvo_admin;
     execute format('grant usage, select on all sequences in schema %I to kelvo_admin',
         current_schema());
-    -- What an exam shows and the entry checks.
-    grant select on examarrange, joinexam, exampaper, testpaper, question, subject,
+    -- A seat reads what an exam shows and the entry checks; it writes nothing
+    -- itself. Rights earlier versions granted it are taken back.
+    revoke all on lastpass, examinee, examarrange, joinexam, examscore, examprogress, question,
+        subject, exampaper, testpaper, kelvo_setting, kelvo_picture, kelvo_version from kelvo_seat;
+    grant select on examarrange, joinexam, examprogress, exampaper, testpaper, subject,
         kelvo_setting, kelvo_picture, kelvo_version to kelvo_seat;
-    -- The result, numbered after the last one.
-    grant select (id, 编号) on examscore to kelvo_seat;
-    grant insert on examscore to kelvo_seat;
-    grant update (数字码, "32位码") on examscore to kelvo_seat;
     -- The answers kept with the result (a server made before they were kept
     -- has no such table until it is upgraded).
     if to_regclass('examanswer') is not null then
         grant select, insert, update, delete on examanswer to kelvo_admin;
-        grant insert on examanswer to kelvo_seat;
+        revoke all on examanswer from kelvo_seat;
     end if;
-    -- The taken mark with its seal.
-    grant update (辅助码, 备注) on joinexam to kelvo_seat;
-    -- The progress mark of a drawn sheet, raised by the progress saves.
-    grant select, insert on examprogress to kelvo_seat;
-    grant update (考试号, 抽题时间, 抽题号, 已用秒数, 最近保存, 中断次数, 校验码) on examprogress
-        to kelvo_seat;
-    -- The count code, and the end of an exam whose time is over, with its seal.
-    grant update (保存码, 时效, 备注) on examarrange to kelvo_seat;
+    -- Drawing, progress, the end of an expired exam and the hand-in are the
+    -- server's functions, which grade on the server and write with their
+    -- owner's rights (a server older than them gives the seats no way to
+    -- write until it is upgraded).
+    if to_regclass('kelvo_sheet') is not null then
+        grant select, insert, update, delete on kelvo_sheet to kelvo_admin;
+        grant execute on function
+            kelvo_draw(bigint, text, text, text, bigint, text, text),
+            kelvo_write_mark(bigint, bigint, text, text, bigint, text, bigint),
+            kelvo_save_progress(bigint, text, bigint, text),
+            kelvo_end_exam(bigint, text, text, text),
+            kelvo_hand_in(bigint, text, text, text, bigint, text, text, text, text)
+            to kelvo_seat, kelvo_admin;
+    end if;
 end
 $kelvo$;
