@@ -582,3 +582,26 @@ begin
     end loop;
 end
 $kelvo$
+--;
+-- Where the roles of Kelvo's grants exist already (the server is being
+-- upgraded by its owner), the seats get the functions and lose the rights
+-- to write tables and read answers that earlier versions gave them.
+do $kelvo$
+begin
+    if exists (select 1 from pg_roles where rolname = 'kelvo_seat')
+            and exists (select 1 from pg_roles where rolname = 'kelvo_admin') then
+        grant select, insert, update, delete on kelvo_sheet to kelvo_admin;
+        grant execute on function kelvo_draw(bigint, text, text, text, bigint, text, text),
+            kelvo_write_mark(bigint, bigint, text, text, bigint, text, bigint),
+            kelvo_save_progress(bigint, text, bigint, text),
+            kelvo_end_exam(bigint, text, text, text),
+            kelvo_hand_in(bigint, text, text, text, bigint, text, text, text, text)
+            to kelvo_seat, kelvo_admin;
+        revoke insert, update, delete on examscore, examanswer, joinexam, examprogress,
+            examarrange, question from kelvo_seat;
+        revoke select on question, examscore, examanswer from kelvo_seat;
+    end if;
+exception when insufficient_privilege then
+    raise notice 'the seats'' rights are renewed by kelvo-roles.sql';
+end
+$kelvo$
