@@ -334,18 +334,13 @@ static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version"
 // ---- Version and tables, per engine ----
 
 // A server records its version in a table of its own, which a database
-// without Kelvo's tables lacks (version 0).
+// without Kelvo's tables lacks (version 0: SchemaVersion looks first).
 QString VersionQuery(SqlEngine engine) {
     switch (engine) {
         case SqlEngine::SqlCipher:
             break;
         case SqlEngine::PostgreSql:
-            return QStringLiteral(
-                "select coalesce((select max(版本) from kelvo_version), 0) where exists (select 1 "
-                "from information_schema.tables where table_schema=current_schema() and "
-                "table_name='kelvo_version') union all select 0 where not exists (select 1 from "
-                "information_schema.tables where table_schema=current_schema() and "
-                "table_name='kelvo_version')");
+            return QStringLiteral("select coalesce(max(版本), 0) from kelvo_version");
     }
     return QStringLiteral("pragma user_version");
 }
@@ -422,6 +417,19 @@ QStringList SchemaStep(const CADOConn& conn, DatabaseFile file, int version) {
 }
 
 int SchemaVersion(CADOConn& conn) {
+    if (conn.Engine() == SqlEngine::PostgreSql) {
+        // Every PC asks this when it starts: a look-up by name, as Kelvo
+        // finds its tables, is far cheaper for a server than its catalog
+        // views (a room of seats starting at once).
+        const CRecordset made =
+            conn.Query(QStringLiteral("select to_regclass('kelvo_version') is not null"));
+        if (!made.IsOpen() || made.GetRecordCount() != 1) {
+            return -1;
+        }
+        if (made.At(0, 0).toLongLong() == 0) {
+            return 0;
+        }
+    }
     const CRecordset rs = conn.Query(VersionQuery(conn.Engine()));
     if (!rs.IsOpen()) {
         return -1;

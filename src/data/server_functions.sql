@@ -243,6 +243,11 @@ declare
     v_points double precision[] := '{}';
     v_picked bigint[];
     v_created text := '';
+    v_job_subjects text[] := '{}';
+    v_job_types int[] := '{}';
+    v_job_rules text[] := '{}';
+    v_job_points double precision[] := '{}';
+    v_at int;
 begin
     select * into v_person from JoinExam where ID = p_id for update;
     if not found or v_person.姓名 is distinct from p_name
@@ -292,28 +297,31 @@ begin
             return;
         end if;
         v_created := v_job.out_created;
+        v_job_subjects := v_job_subjects || v_job.out_subject;
+        v_job_types := v_job_types || v_job.out_type;
+        v_job_rules := v_job_rules || v_job.out_rule;
+        v_job_points := v_job_points || v_job.out_points;
     end loop;
-    for v_job in select * from kelvo_paper_jobs(v_arrange.试卷名称) order by out_job, out_type
-    loop
-        for v_pair in select * from kelvo_rule_pairs(v_job.out_rule) loop
+    for v_at in 1 .. coalesce(cardinality(v_job_types), 0) loop
+        for v_pair in select * from kelvo_rule_pairs(v_job_rules[v_at]) loop
             select coalesce(array_agg(q.ID), '{}') into v_picked
             from (select question.ID from question
-                  where 题型 = c_types[v_job.out_type] and 对象 = v_pair.out_object
+                  where 题型 = c_types[v_job_types[v_at]] and 对象 = v_pair.out_object
                         and 难度 = v_pair.out_difficulty
-                        and (v_job.out_subject = 'null' or 科目 = v_job.out_subject)
+                        and (v_job_subjects[v_at] = 'null' or 科目 = v_job_subjects[v_at])
                         and question.ID <> all (array(select d.i from unnest(v_ids, v_keys) as d(i, k)
-                                                      where d.k = v_job.out_subject))
+                                                      where d.k = v_job_subjects[v_at]))
                   order by random() limit v_pair.out_count) as q;
             if cardinality(v_picked) < v_pair.out_count then
-                return query select 'shortage', null::bigint, null, c_types[v_job.out_type],
+                return query select 'shortage', null::bigint, null, c_types[v_job_types[v_at]],
                                     null, null, null, null, null, null, null, null::float8,
                                     null::bigint, null::bigint;
                 return;
             end if;
             v_ids := v_ids || v_picked;
-            v_keys := v_keys || array_fill(v_job.out_subject, array[cardinality(v_picked)]);
-            v_types := v_types || array_fill(v_job.out_type, array[cardinality(v_picked)]);
-            v_points := v_points || array_fill(v_job.out_points, array[cardinality(v_picked)]);
+            v_keys := v_keys || array_fill(v_job_subjects[v_at], array[cardinality(v_picked)]);
+            v_types := v_types || array_fill(v_job_types[v_at], array[cardinality(v_picked)]);
+            v_points := v_points || array_fill(v_job_points[v_at], array[cardinality(v_picked)]);
         end loop;
     end loop;
     if cardinality(v_ids) = 0 then
@@ -478,8 +486,8 @@ declare
     v_answer text;
     v_correct boolean;
 begin
-    perform pg_advisory_xact_lock({lock_class}, 1);
-    select * into v_person from JoinExam where ID = p_id for update;
+    -- Grading needs no lock: the writers' lock is taken for the writes only.
+    select * into v_person from JoinExam where ID = p_id;
     if not found or v_person.姓名 is distinct from p_name
             or v_person.部门 is distinct from p_department or v_person.职务 is distinct from p_job
             or (p_exam <> 0 and v_person.考试号 is distinct from p_exam) then
@@ -514,6 +522,24 @@ begin
     -- Scores are sums of one-decimal points: a sum that should equal the
     -- pass mark must not fail it by a rounding error.
     v_passed := v_score + 1e-9 >= v_pass;
+    -- The next 编号, the count code and the taken mark are read and written
+    -- under the writers' lock; the row may have changed while grading.
+    perform pg_advisory_xact_lock({lock_class}, 1);
+    select * into v_person from JoinExam where ID = p_id for update;
+    if not found or v_person.姓名 is distinct from p_name
+            or v_person.部门 is distinct from p_department or v_person.职务 is distinct from p_job
+            or (p_exam <> 0 and v_person.考试号 is distinct from p_exam) then
+        return query select 'failed', 0::float8, false, ''::text;
+        return;
+    end if;
+    if v_person.辅助码 is not null then
+        return query select 'taken', 0::float8, false, ''::text;
+        return;
+    end if;
+    if (select count(*) from kelvo_sheet where 参考ID = p_id and 抽题号 = p_draw_id) <> v_count then
+        return query select 'failed', 0::float8, false, ''::text;
+        return;
+    end if;
     v_taken := p_id + {taken_addend};
     update JoinExam set 辅助码 = v_taken,
         备注 = kelvo_md5(coalesce(姓名, '') || coalesce(考试号, 0)::text
