@@ -327,8 +327,8 @@ QList<DatabaseFile> KindsOf(SqlEngine engine, DatabaseFile file) {
     return {file};
 }
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables,  ResumeTicket,         IntegrityTables,
-                           KeptAnswers,  OneRowPerParticipant, SeatFunctions};
+constexpr Step kSteps[] = {FirstTables, ResumeTicket,         IntegrityTables,
+                           KeptAnswers, OneRowPerParticipant, SeatFunctions};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----

@@ -353,9 +353,9 @@ ServerSheet DrawSheetOnServer(CADOConn& server, CADOConn& exam, const ServerShee
                                        "难度, 对象, 分值, 图片, 备注, 试题ID) "
                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {rows.At(r, 1), rows.At(r, 2), rows.At(r, 3), rows.At(r, 4), rows.At(r, 5),
-                         rows.At(r, 6), rows.At(r, 7), rows.At(r, 8), rows.At(r, 9),
-                         rows.At(r, 10), points, rows.At(r, 12), QuestionSeal(points, QString()),
-                         rows.At(r, 13)}) < 0) {
+                         rows.At(r, 6), rows.At(r, 7), rows.At(r, 8), rows.At(r, 9), rows.At(r, 10),
+                         points, rows.At(r, 12), QuestionSeal(points, QString()), rows.At(r, 13)}) <
+            0) {
             return sheet;
         }
     }

@@ -106,12 +106,12 @@ bool WriteResumeTicket(CADOConn& exam, const ResumeTicket& ticket, int questionC
     sealed.questionCount = questionCount;
     CTransaction transaction(exam);
     exam.Execute(QStringLiteral("delete from ticket"));
-    exam.Execute(QStringLiteral("insert into ticket (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, "
-                                "当前题号, 当前答案, 备注) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.drawId,
-                  ticket.secondsUsed, ticket.current,
-                  ticket.pending.isEmpty() ? QVariant() : QVariant(ticket.pending),
-                  TicketSeal(sealed)});
+    exam.Execute(
+        QStringLiteral("insert into ticket (参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, "
+                       "当前题号, 当前答案, 备注) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {ticket.participantId, ticket.examNo, ticket.drawnAt, ticket.drawId, ticket.secondsUsed,
+         ticket.current, ticket.pending.isEmpty() ? QVariant() : QVariant(ticket.pending),
+         TicketSeal(sealed)});
     return transaction.Commit();
 }
 
@@ -175,9 +175,8 @@ bool PutSheetInPlace(CADOConn& exam, qint64 participantId) {
             return false;
         }
     }
-    const CRecordset aside =
-        exam.Query(QStringLiteral("select count(*) as n from aside_ticket where 参考ID=?"),
-                   {participantId});
+    const CRecordset aside = exam.Query(
+        QStringLiteral("select count(*) as n from aside_ticket where 参考ID=?"), {participantId});
     if (!aside.IsOpen()) {
         return false;
     }
@@ -221,9 +220,9 @@ QuestionsCheck CheckExamQuestionsFor(CADOConn& exam, qint64 participantId, qint6
     QuestionsCheck check;
     CRecordset questions =
         exam.Query(QStringLiteral("select 编号, 分值, 编码号, 备注 from question order by rowid"));
-    const CRecordset tickets = exam.Query(
-        QStringLiteral("select 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号, 当前答案, 备注 "
-                       "from ticket order by rowid"));
+    const CRecordset tickets = exam.Query(QStringLiteral(
+        "select 参考ID, 考试号, 抽题时间, 抽题号, 已用秒数, 当前题号, 当前答案, 备注 "
+        "from ticket order by rowid"));
     if (!questions.IsOpen() || !tickets.IsOpen()) {
         return check;
     }

@@ -237,10 +237,10 @@ RowCheck VerifyParticipantSeals(CADOConn& personnel) {
         // A server checks its rows where they are, with the same formula:
         // every examinee who lists his exams would otherwise fetch the whole
         // room's rows.
-        const CRecordset broken = personnel.Query(QStringLiteral(
-            "select exists (select 1 from JoinExam where 备注 is distinct from "
-            "kelvo_md5(coalesce(姓名, '') || coalesce(考试号, 0)::text || "
-            "coalesce(数字码, 0)::text || coalesce(辅助码::text, '')))"));
+        const CRecordset broken = personnel.Query(
+            QStringLiteral("select exists (select 1 from JoinExam where 备注 is distinct from "
+                           "kelvo_md5(coalesce(姓名, '') || coalesce(考试号, 0)::text || "
+                           "coalesce(数字码, 0)::text || coalesce(辅助码::text, '')))"));
         if (!broken.IsOpen() || broken.GetRecordCount() != 1) {
             return RowCheck::Failed;
         }

@@ -97,10 +97,10 @@ MarkWrite ServerMarkWrite(const CRecordset& answer) {
 // On a server the mark is written by the server's function, which also
 // refuses a draw other than the sheet it keeps for him.
 MarkWrite WriteDrawnMarkOnServer(CADOConn& personnel, const ProgressMark& mark) {
-    return ServerMarkWrite(personnel.Query(
-        QStringLiteral("select kelvo_write_mark(?, ?, ?, ?, ?, ?, ?)"),
-        {mark.participantId, mark.examNo, mark.drawnAt, mark.drawId, mark.secondsUsed,
-         mark.lastSaved, mark.interruptions}));
+    return ServerMarkWrite(
+        personnel.Query(QStringLiteral("select kelvo_write_mark(?, ?, ?, ?, ?, ?, ?)"),
+                        {mark.participantId, mark.examNo, mark.drawnAt, mark.drawId,
+                         mark.secondsUsed, mark.lastSaved, mark.interruptions}));
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ private slots:
     void endingFromManySeatsIsOneWrite();
     void seatsWorkOnWhileAnAdministratorWrites();
     void setupUpgradesAnOlderServerAndRefusesANewer();
+    void anOwnersUpgradeLeavesTheSeatsOnlyTheFunctions();
 };
 
 void TestExamRoom::initTestCase() {
@@ -337,8 +338,8 @@ void TestExamRoom::aSeatReadsWhatAnExamShowsAndWritesOnlyThroughTheServer() {
     // Reads what an exam shows and the entry checks.
     for (const QString& table :
          {QStringLiteral("ExamArrange"), QStringLiteral("JoinExam"), QStringLiteral("ExamProgress"),
-          QStringLiteral("exampaper"), QStringLiteral("testpaper"),
-          QStringLiteral("kelvo_picture"), QStringLiteral("kelvo_setting")}) {
+          QStringLiteral("exampaper"), QStringLiteral("testpaper"), QStringLiteral("kelvo_picture"),
+          QStringLiteral("kelvo_setting")}) {
         QVERIFY2(bySeat.Query(QStringLiteral("select count(*) from %1").arg(table)).IsOpen(),
                  qPrintable(table));
     }
@@ -383,10 +384,10 @@ void TestExamRoom::aSeatReadsWhatAnExamShowsAndWritesOnlyThroughTheServer() {
     QCOMPARE(person.GetRecordCount(), 1);
     const qint64 id = person.GetInt(QStringLiteral("ID"));
     const qint64 examNo = person.GetInt(QStringLiteral("考试号"));
-    const CRecordset drawn = bySeat.Query(
-        QStringLiteral("select * from kelvo_draw(?, '王芳', '教务处', '科员', ?, "
-                       "'2030/05/01 10:00:00', 'seat-draw')"),
-        {id, examNo});
+    const CRecordset drawn =
+        bySeat.Query(QStringLiteral("select * from kelvo_draw(?, '王芳', '教务处', '科员', ?, "
+                                    "'2030/05/01 10:00:00', 'seat-draw')"),
+                     {id, examNo});
     QVERIFY(drawn.GetRecordCount() > 1);
     QCOMPARE(drawn.GetString(QStringLiteral("out_status")), QStringLiteral("drawn"));
     // What the admin's PC sees of the sheet the server keeps for him.
@@ -782,6 +783,46 @@ void TestExamRoom::setupUpgradesAnOlderServerAndRefusesANewer() {
     QCOMPARE(CountOn(database.Connection(), version), kSchemaVersion + 1);
     // An upgrade belongs to a server.
     QCOMPARE(Setup({QStringLiteral("--upgrade")}).exitCode, 2);
+}
+
+// Kelvo started by the tables' owner upgrades the server itself: the seats
+// then call the server's functions, and what older versions let them do
+// directly is taken back.
+void TestExamRoom::anOwnersUpgradeLeavesTheSeatsOnlyTheFunctions() {
+    TestServerDatabase database;
+    QVERIFY(database.IsValid());
+    CADOConn conn;
+    QVERIFY(conn.ConnectServer(database.Connection()));
+    // The roles first (on a database without tables they are only made).
+    QVERIFY(conn.Execute(ServerRolesStatement()));
+    QString error;
+    QVERIFY2(CreateSchema(conn, DatabaseFile::Personnel, 5, &error), qPrintable(error));
+    for (const char* grant :
+         {"grant select on question to kelvo_seat",
+          "grant select (id, 编号) on examscore to kelvo_seat",
+          "grant insert on examscore to kelvo_seat", "grant insert on examanswer to kelvo_seat",
+          "grant update (辅助码, 备注) on joinexam to kelvo_seat",
+          "grant update (保存码, 时效, 备注) on examarrange to kelvo_seat"}) {
+        QVERIFY2(conn.Execute(QString::fromUtf8(grant)), grant);
+    }
+    QCOMPARE(UpgradeDatabase(conn), QString());
+    const CRecordset rights = conn.Query(QStringLiteral(
+        "select has_function_privilege('kelvo_seat', 'kelvo_hand_in(bigint, text, text, text, "
+        "bigint, text, text, text, text)', 'execute'), "
+        "has_function_privilege('kelvo_seat', 'kelvo_draw(bigint, text, text, text, bigint, "
+        "text, text)', 'execute'), "
+        "has_table_privilege('kelvo_seat', 'examscore', 'insert'), "
+        "has_table_privilege('kelvo_seat', 'examanswer', 'insert'), "
+        "has_table_privilege('kelvo_seat', 'question', 'select'), "
+        "has_column_privilege('kelvo_seat', 'examscore', '编号', 'select'), "
+        "has_column_privilege('kelvo_seat', 'joinexam', '辅助码', 'update'), "
+        "has_column_privilege('kelvo_seat', 'examarrange', '保存码', 'update'), "
+        "has_table_privilege('kelvo_seat', 'kelvo_sheet', 'select')"));
+    QCOMPARE(rights.GetRecordCount(), 1);
+    const QList<qlonglong> expected{1, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < expected.size(); ++c) {
+        QVERIFY2(rights.At(0, c).toLongLong() == expected[c], qPrintable(QString::number(c)));
+    }
 }
 
 QTEST_MAIN(TestExamRoom)

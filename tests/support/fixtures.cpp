@@ -4,8 +4,8 @@
 
 #include "data/schema.h"
 #include "data/seals.h"
-#include "kelvo_build_settings.h"
 #include "expected_seals.h"
+#include "kelvo_build_settings.h"
 #include "records/exam_questions.h"
 #include "test_server.h"
 
@@ -283,7 +283,7 @@ void KeepSheetOnServer(qint64 participantId, const QString& drawId, const QStrin
     if (personnel.Engine() != SqlEngine::PostgreSql) {
         return;
     }
-    static const char* const kValues[] = {"A",   "B",   "C",   "D",    "AB", "AC", "AD",  "ABC",
+    static const char* const kValues[] = {"A",   "B",   "C",    "D",  "AB", "AC",  "AD", "ABC",
                                           "ABD", "ACD", "ABCD", "BC", "BD", "BCD", "CD"};
     const CRecordset rows =
         Read(kExamDb, QStringLiteral("select 编号, 题型, 分值, 编码号, 试题ID from question"));
