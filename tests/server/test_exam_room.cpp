@@ -155,6 +155,7 @@ private slots:
     void aBrokenSealStopsTheCopy();
     void aSeatReadsWhatAnExamShowsAndWritesOnlyThroughTheServer();
     void aSeatSitsTheExamAndOffersNothingElse();
+    void seatsRecordingAtOnceKeepNumbersAndCount_data();
     void seatsRecordingAtOnceKeepNumbersAndCount();
     void administrationDuringAnExamNeverStopsItsSeats();
     void endingFromManySeatsIsOneWrite();
@@ -470,9 +471,16 @@ void TestExamRoom::aSeatSitsTheExamAndOffersNothingElse() {
                 .exams.empty());
 }
 
+void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount_data() {
+    QTest::addColumn<bool>("serverGrades");
+    QTest::newRow("results written by the seats") << false;
+    QTest::newRow("hand-ins graded by the server") << true;
+}
+
 // Seats hand in at the same minute: each result reads the last 编号, the
 // participant's taken mark and the exam's count before it writes them.
 void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
+    QFETCH(bool, serverGrades);
     TempInstallation inst;
     QVERIFY(inst.IsValid());
     const QString examName = QStringLiteral("同时交卷");
@@ -486,6 +494,15 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
     std::vector<ResultRecord> records;
     for (int r = 0; r < rows.GetRecordCount(); ++r) {
         records.push_back(ResultOf(rows, r, examNo, examName));
+    }
+    const QString drawId = QStringLiteral("同一份考卷");
+    if (serverGrades) {
+        // One question each, kept on the server as its draw keeps it.
+        fixtures::AddSheetQuestion(kSingleChoice, QStringLiteral("A"), 2);
+        for (const ResultRecord& record : records) {
+            fixtures::KeepSheetOnServer(record.participantId, drawId, record.paperName,
+                                        record.paperTime);
+        }
     }
 
     // Four seats, each handing in every participant's result in its own
@@ -505,7 +522,11 @@ void TestExamRoom::seatsRecordingAtOnceKeepNumbersAndCount() {
                 return;
             }
             for (const ResultRecord& record : mine) {
-                switch (RecordResult(personnel, record)) {
+                const RecordOutcome outcome =
+                    serverGrades
+                        ? HandInOnServer(personnel, record, drawId, {QStringLiteral("A")}).outcome
+                        : RecordResult(personnel, record);
+                switch (outcome) {
                     case RecordOutcome::Recorded:
                         ++recorded;
                         break;
