@@ -19,7 +19,7 @@ packages=(
     libxlsxwriter-dev
     fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
     python3-xlwt xvfb xauth
-    postgresql libpq-dev
+    postgresql pgbouncer libpq-dev
 )
 # What building and checking the Debian package needs beyond the build.
 package_tools=(dpkg-dev file lintian desktop-file-utils appstream xdotool)

@@ -11,6 +11,9 @@ struct DataSource {
     QString server;
     // This PC is an exam seat: it offers only 我要考试.
     bool seat = false;
+    // The server is reached through a pooler in transaction mode (PgBouncer),
+    // as an exam room's seats are.
+    bool pooled = false;
 
     bool IsServer() const { return !server.isEmpty(); }
 };

@@ -12,6 +12,13 @@ namespace {
 const QString kServerSection = QStringLiteral("server");
 const QString kConnectionKey = QStringLiteral("connection");
 const QString kSeatKey = QStringLiteral("seat");
+const QString kPooledKey = QStringLiteral("pooled");
+
+bool IsYes(const QString& value) {
+    const QString text = value.trimmed();
+    return text == QLatin1String("1") ||
+           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
 
 QString SettingsPathIn(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("kelvoconf.ini"));
@@ -32,9 +39,8 @@ DataSource ConfiguredDataSource(const QString& folder, QString* problem) {
     const ProfileFile settings(SettingsPathIn(folder));
     DataSource source;
     source.server = settings.GetString(kServerSection, kConnectionKey).trimmed();
-    const QString seat = settings.GetString(kServerSection, kSeatKey).trimmed();
-    source.seat =
-        seat == QLatin1String("1") || seat.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    source.seat = IsYes(settings.GetString(kServerSection, kSeatKey));
+    source.pooled = IsYes(settings.GetString(kServerSection, kPooledKey));
     const QString fromEnvironment = qEnvironmentVariable("KELVO_SERVER").trimmed();
     if (!fromEnvironment.isEmpty()) {
         source.server = fromEnvironment;
@@ -55,6 +61,9 @@ QString OpenData(const QString& folder) {
         return problem;
     }
     if (source.IsServer()) {
+        if (source.pooled) {
+            UsePooledConnection(source.server);
+        }
         CADOConn server;
         problem = CheckDatabase(server, server.ConnectServer(source.server));
         if (!problem.isEmpty()) {
@@ -89,9 +98,11 @@ QString OpenData(const QString& folder) {
     return {};
 }
 
-bool WriteServerSetting(const QString& folder, const QString& connection, bool seat) {
+bool WriteServerSetting(const QString& folder, const QString& connection, bool seat, bool pooled) {
     ProfileFile settings(SettingsPathIn(folder));
     settings.SetString(kServerSection, kConnectionKey, connection);
     settings.SetString(kServerSection, kSeatKey, seat ? QStringLiteral("1") : QStringLiteral("0"));
+    settings.SetString(kServerSection, kPooledKey,
+                       pooled ? QStringLiteral("1") : QStringLiteral("0"));
     return settings.Save();
 }

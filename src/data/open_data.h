@@ -7,9 +7,10 @@
 // The local choice of where the data lives: section [server] of the folder's
 // settings file, key "connection" (a libpq connection string or
 // "service=NAME"; no password: that belongs in libpq's password file or
-// service file) and key "seat" (1 on an exam seat). The environment variable
-// KELVO_SERVER (same form) overrides the connection. A reason in *problem
-// when the setting cannot be used.
+// service file), key "seat" (1 on an exam seat) and key "pooled" (1 when the
+// connection goes through a pooler in transaction mode, such as PgBouncer). The environment
+// variable KELVO_SERVER (same form) overrides the connection. A reason in *problem when the setting
+// cannot be used.
 DataSource ConfiguredDataSource(const QString& folder, QString* problem);
 
 // Opens the data of the working folder `folder` for this process: chooses
@@ -23,4 +24,5 @@ QString OpenData(const QString& folder);
 
 // Writes the local choice of a server into the folder's settings file
 // (section [server]); false when the file cannot be written.
-bool WriteServerSetting(const QString& folder, const QString& connection, bool seat);
+bool WriteServerSetting(const QString& folder, const QString& connection, bool seat,
+                        bool pooled = false);

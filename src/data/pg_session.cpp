@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +32,7 @@ constexpr qint64 kTrustIdleMs = 2000;
 // How long a transaction waits for a lock before it gives up, as a file's
 // writer gives up on a busy file.
 constexpr int kLockClass = kServerLockClass;
-const char* const kLockWait = "-c lock_timeout=30s";
+const QByteArray kLockWait = QByteArray("-c lock_timeout=") + kServerLockWait;
 
 struct PgResultFree {
     void operator()(PGresult* result) const { PQclear(result); }
@@ -177,10 +179,27 @@ Pool& ThreadPool() {
     return pool;
 }
 
+// The connection texts that reach the server through a transaction pooler.
+struct PooledConnections {
+    std::mutex lock;
+    std::set<QString> texts;
+};
+
+PooledConnections& Pooled() {
+    static PooledConnections pooled;
+    return pooled;
+}
+
+bool IsPooled(const QString& connection) {
+    PooledConnections& pooled = Pooled();
+    const std::lock_guard<std::mutex> hold(pooled.lock);
+    return pooled.texts.count(connection) > 0;
+}
+
 class PgSession final : public SqlSession {
 public:
-    PgSession(Connection conn, QString connection)
-        : m_conn(std::move(conn)), m_connection(std::move(connection)) {}
+    PgSession(Connection conn, QString connection, bool pooled)
+        : m_conn(std::move(conn)), m_connection(std::move(connection)), m_pooled(pooled) {}
     ~PgSession() override = default;
 
     const QString& ConnectionText() const { return m_connection; }
@@ -276,6 +295,7 @@ private:
 
     Connection m_conn;
     QString m_connection;
+    bool m_pooled;
     std::unordered_map<QString, Prepared> m_statements;
     int m_named = 0;
     QString m_error;
@@ -372,7 +392,7 @@ bool PgSession::Run(const QString& sql, const QVariantList& params, Mode,
     } else {
         // A text seen before is prepared once and then only run: one round
         // trip each time, as with a text run once.
-        if (it->second.name.isEmpty() && it->second.parameters == params.size()) {
+        if (!m_pooled && it->second.name.isEmpty() && it->second.parameters == params.size()) {
             const QByteArray name = "k" + QByteArray::number(++m_named);
             const QByteArray text = it->second.text.toUtf8();
             const Result prepared(
@@ -575,10 +595,14 @@ std::unique_ptr<SqlSession> OpenPostgres(const QString& connection, QString* pro
     }
     // The connection text may set anything but the encoding; a server that
     // does not answer is given up after a while instead of never.
+    // A pooler takes no startup options (its own connections set the lock
+    // wait limit), and an empty value here is left out.
+    const bool pooled = IsPooled(connection);
     const QByteArray text = connection.toUtf8();
     const char* keywords[] = {"connect_timeout", "application_name", "options",
                               "dbname",          "client_encoding",  nullptr};
-    const char* values[] = {"10", "kelvo", kLockWait, text.constData(), "UTF8", nullptr};
+    const char* values[] = {"10",   "kelvo", pooled ? "" : kLockWait.constData(), text.constData(),
+                            "UTF8", nullptr};
     Connection conn(PQconnectdbParams(keywords, values, 1));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
         const QString engine =
@@ -590,7 +614,13 @@ std::unique_ptr<SqlSession> OpenPostgres(const QString& connection, QString* pro
     // Warnings of the server are not the user's business.
     PQsetNoticeProcessor(
         conn.get(), [](void*, const char*) {}, nullptr);
-    return std::make_unique<PgSession>(std::move(conn), connection);
+    return std::make_unique<PgSession>(std::move(conn), connection, pooled);
+}
+
+void UsePooledConnection(const QString& connection) {
+    PooledConnections& pooled = Pooled();
+    const std::lock_guard<std::mutex> hold(pooled.lock);
+    pooled.texts.insert(connection);
 }
 
 // Gives a session back to the thread's pool when it can serve again.

@@ -10,12 +10,23 @@
 // question bank's.
 inline constexpr int kServerLockClass = 0x4B656C;
 
+// How long a statement waits for a lock before it gives up (PostgreSQL's
+// lock_timeout): a PC never hangs on a row another PC holds.
+inline constexpr const char* kServerLockWait = "30s";
+
 // Connects to a PostgreSQL server: `connection` is a libpq connection string
 // ("host=… dbname=…") or a service name ("service=kelvo"). On failure returns
 // null and the text for the user, naming the server, in *problem. A
 // connection given back by an earlier wrapper of this thread is taken again
 // when one is idle.
 std::unique_ptr<SqlSession> OpenPostgres(const QString& connection, QString* problem);
+
+// Marks `connection` as reaching the server through a pooler in transaction
+// mode (PgBouncer): the server process behind it may change between two
+// transactions, so its sessions keep nothing on the server between them (no
+// named statements, no startup options; the pooler's connections bring the
+// lock wait limit). For every thread, from now on.
+void UsePooledConnection(const QString& connection);
 
 // Gives a session back to this thread's idle connections when it can serve
 // the next wrapper as it is (connected, outside any transaction).

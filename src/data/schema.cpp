@@ -317,6 +317,13 @@ QStringList SeatFunctions(DatabaseFile file, const Ddl& ddl) {
     return ServerFunctionStatements();
 }
 
+// Version 7: the server's functions renewed (the whole text runs again): its
+// small helpers are inlined by the planner, as an exam room's thousand
+// hand-ins and seal checks want. Files are unchanged.
+QStringList RenewedSeatFunctions(DatabaseFile file, const Ddl& ddl) {
+    return SeatFunctions(file, ddl);
+}
+
 using Step = QStringList (*)(DatabaseFile file, const Ddl& ddl);
 // A server database holds the tables of both shared files and its own; a
 // file holds one file's.
@@ -327,8 +334,8 @@ QList<DatabaseFile> KindsOf(SqlEngine engine, DatabaseFile file) {
     return {file};
 }
 // kSteps[n - 1] brings a database from version n - 1 to n.
-constexpr Step kSteps[] = {FirstTables, ResumeTicket,         IntegrityTables,
-                           KeptAnswers, OneRowPerParticipant, SeatFunctions};
+constexpr Step kSteps[] = {FirstTables,          ResumeTicket,  IntegrityTables,     KeptAnswers,
+                           OneRowPerParticipant, SeatFunctions, RenewedSeatFunctions};
 static_assert(std::size(kSteps) == kSchemaVersion, "one step per schema version");
 
 // ---- Version and tables, per engine ----

@@ -17,7 +17,7 @@ class CADOConn;
 //   4  personnel.mdb: ExamAnswer, the answers kept with each result;
 //      exam.mdb: the bank ID of each drawn question in its work tables
 //   5  personnel.mdb: one participant row per name, department, job and exam
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // The three database files of the working folder.
 inline const QString kPersonnelDb = QStringLiteral("personnel.mdb");

@@ -5,11 +5,18 @@
 -- no examinee with a database client can write a result or read an answer.
 --
 -- Statements are separated by lines holding only "--;". {names} are build
--- settings, filled in before the statements run; they are digits.
+-- settings, filled in before the statements run; they are digits. Every
+-- statement may run again on a server that has them (an upgrade renews the
+-- functions by running the whole text).
+--
+-- The small SQL helpers are "stable" and pin no search path, so that the
+-- planner inlines them into the statements that call them; only the
+-- functions a seat calls run with the owner's rights and a pinned path,
+-- which the helpers they call run under.
 
 -- The sheet drawn for a participant on the server, with the standard answers
 -- the seat never sees before it hands in.
-create table kelvo_sheet (
+create table if not exists kelvo_sheet (
     参考ID bigint not null,
     编号 bigint not null,
     抽题号 text collate "C" not null,
@@ -23,19 +30,19 @@ create table kelvo_sheet (
 )
 --;
 -- MD5 of the text's GB18030 bytes, 32 upper-case hexadecimal digits.
-create function kelvo_md5(p_text text) returns text
-language sql immutable strict parallel safe
+create or replace function kelvo_md5(p_text text) returns text
+language sql stable strict parallel safe
 as $kelvo$ select upper(md5(convert_to(p_text, 'GB18030'))) $kelvo$
 --;
 -- A double as its shortest decimal text of up to 15 significant digits.
-create function kelvo_number_text(p_value double precision) returns text
+create or replace function kelvo_number_text(p_value double precision) returns text
 language sql immutable strict parallel safe
 as $kelvo$
     select case when p_value = 0 then '0' else trim_scale(p_value::numeric)::text end
 $kelvo$
 --;
 -- A number text as a plain reading of it gives: 0 for anything else.
-create function kelvo_read_number(p_text text) returns double precision
+create or replace function kelvo_read_number(p_text text) returns double precision
 language plpgsql immutable parallel safe
 as $kelvo$
 declare
@@ -48,29 +55,29 @@ begin
 end
 $kelvo$
 --;
--- Each field as its length in characters, ":" and its text.
-create function kelvo_framed(variadic p_fields text[]) returns text
+-- A field as its length in characters, ":" and its text.
+create or replace function kelvo_frame(p_field text) returns text
 language sql immutable parallel safe
-as $kelvo$
-    select coalesce(string_agg(char_length(coalesce(f, '')) || ':' || coalesce(f, ''), ''
-                               order by n), '')
-    from unnest(p_fields) with ordinality as u(f, n)
-$kelvo$
+as $kelvo$ select char_length(coalesce(p_field, ''))::text || ':' || coalesce(p_field, '') $kelvo$
 --;
-create function kelvo_progress_seal(p_id bigint, p_exam bigint, p_drawn_at text, p_draw_id text,
-                                    p_seconds bigint, p_last_saved text, p_interruptions bigint)
+drop function if exists kelvo_framed(text[])
+--;
+create or replace function kelvo_progress_seal(p_id bigint, p_exam bigint, p_drawn_at text,
+                                               p_draw_id text, p_seconds bigint,
+                                               p_last_saved text, p_interruptions bigint)
 returns text
-language sql immutable parallel safe
+language sql stable parallel safe
 as $kelvo$
-    select kelvo_md5('{ticket_prefix}' || kelvo_framed('进度', p_id::text, p_exam::text,
-        coalesce(p_drawn_at, ''), coalesce(p_draw_id, ''), p_seconds::text,
-        coalesce(p_last_saved, ''), p_interruptions::text))
+    select kelvo_md5('{ticket_prefix}' || kelvo_frame('进度') || kelvo_frame(p_id::text)
+        || kelvo_frame(p_exam::text) || kelvo_frame(p_drawn_at) || kelvo_frame(p_draw_id)
+        || kelvo_frame(p_seconds::text) || kelvo_frame(p_last_saved)
+        || kelvo_frame(p_interruptions::text))
 $kelvo$
 --;
 -- The answer code of an answer value: two random digits, the first half of
 -- its key, two random digits, the second half, two random digits; the empty
 -- text for anything that is no answer value.
-create function kelvo_answer_code(p_answer text) returns text
+create or replace function kelvo_answer_code(p_answer text) returns text
 language plpgsql volatile
 as $kelvo$
 declare
@@ -90,7 +97,7 @@ $kelvo$
 --;
 -- The pairs of a rule string in order, each with the number of its object
 -- entry; one row with entry -1 when the text does not follow the grammar.
-create function kelvo_rule_pairs(p_rule text)
+create or replace function kelvo_rule_pairs(p_rule text)
 returns table(out_entry int, out_object text, out_difficulty text, out_count int)
 language plpgsql immutable
 as $kelvo$
@@ -138,7 +145,7 @@ $kelvo$
 -- The draw jobs of a paper: one row per paper row or section and question
 -- type (1 单选题, 2 判断题, 3 多选题), in table order. out_status is 'ok', or
 -- 'missing' / 'tampered' in a single row.
-create function kelvo_paper_jobs(p_paper text)
+create or replace function kelvo_paper_jobs(p_paper text)
 returns table(out_status text, out_job int, out_subject text, out_type int, out_rule text,
               out_points double precision, out_created text)
 language plpgsql stable
@@ -200,12 +207,12 @@ begin
 end
 $kelvo$
 --;
-create function kelvo_paper_seal(p_name text, p_mode text, p_single text, p_single_points text,
+create or replace function kelvo_paper_seal(p_name text, p_mode text, p_single text, p_single_points text,
                                  p_judge text, p_judge_points text, p_multi text,
                                  p_multi_points text, p_subject text, p_total bigint,
                                  p_full text, p_created text)
 returns text
-language sql immutable parallel safe
+language sql stable parallel safe
 as $kelvo$
     select kelvo_md5(coalesce(p_name, '') || coalesce(p_mode, '') || coalesce(p_single, '')
         || coalesce(p_single_points, '') || coalesce(p_judge, '') || coalesce(p_judge_points, '')
@@ -221,7 +228,7 @@ $kelvo$
 -- 'failed', 'taken', 'closed', 'elsewhere' (a started sheet of another draw),
 -- 'tampered', 'missing', 'malformed', 'shortage' (out_type names the type) or
 -- 'empty' (the paper drew nothing).
-create function kelvo_draw(p_id bigint, p_name text, p_department text, p_job text,
+create or replace function kelvo_draw(p_id bigint, p_name text, p_department text, p_job text,
                            p_exam bigint, p_drawn_at text, p_draw_id text)
 returns table(out_status text, out_number bigint, out_subject text, out_type text,
               out_stem text, out_a text, out_b text, out_c text, out_d text,
@@ -356,7 +363,7 @@ $kelvo$
 -- The progress mark of a drawn sheet when the seat enters it again: as the
 -- seat writes it on a file. 'written', 'conflict' (the mark or the server's
 -- sheet is of another, started draw), 'tampered' or 'failed'.
-create function kelvo_write_mark(p_id bigint, p_exam bigint, p_drawn_at text, p_draw_id text,
+create or replace function kelvo_write_mark(p_id bigint, p_exam bigint, p_drawn_at text, p_draw_id text,
                                  p_seconds bigint, p_last_saved text, p_interruptions bigint)
 returns text
 language plpgsql volatile security definer
@@ -407,7 +414,7 @@ $kelvo$
 --;
 -- A progress save: raises the time used of the mark of this draw and notes
 -- when it was saved. 'written', 'conflict', 'tampered' or 'failed'.
-create function kelvo_save_progress(p_id bigint, p_draw_id text, p_seconds bigint,
+create or replace function kelvo_save_progress(p_id bigint, p_draw_id text, p_seconds bigint,
                                     p_saved_at text)
 returns text
 language plpgsql volatile security definer
@@ -439,7 +446,7 @@ $kelvo$
 --;
 -- Ends an open exam whose end has passed, as read by the seat: only while
 -- the row is still that open exam and its seal holds. True when it ended it.
-create function kelvo_end_exam(p_exam bigint, p_name text, p_start text, p_end text)
+create or replace function kelvo_end_exam(p_exam bigint, p_name text, p_start text, p_end text)
 returns boolean
 language plpgsql volatile security definer
 as $kelvo$
@@ -457,7 +464,7 @@ $kelvo$
 -- code, under the writers' lock of the personnel tables. out_status
 -- 'recorded' with the score, the verdict and the answer codes of the sheet
 -- (joined by ","), for the seat's review; 'taken' or 'failed' otherwise.
-create function kelvo_hand_in(p_id bigint, p_name text, p_department text, p_job text,
+create or replace function kelvo_hand_in(p_id bigint, p_name text, p_department text, p_job text,
                               p_exam bigint, p_draw_id text, p_answers text, p_exam_time text,
                               p_time_used text)
 returns table(out_status text, out_score double precision, out_passed boolean, out_codes text)
@@ -596,12 +603,7 @@ begin
             'kelvo_write_mark(bigint, bigint, text, text, bigint, text, bigint)',
             'kelvo_save_progress(bigint, text, bigint, text)',
             'kelvo_end_exam(bigint, text, text, text)',
-            'kelvo_hand_in(bigint, text, text, text, bigint, text, text, text, text)',
-            'kelvo_paper_jobs(text)', 'kelvo_rule_pairs(text)', 'kelvo_md5(text)',
-            'kelvo_number_text(double precision)', 'kelvo_read_number(text)',
-            'kelvo_framed(text[])', 'kelvo_answer_code(text)',
-            'kelvo_progress_seal(bigint, bigint, text, text, bigint, text, bigint)',
-            'kelvo_paper_seal(text, text, text, text, text, text, text, text, text, bigint, text, text)']
+            'kelvo_hand_in(bigint, text, text, text, bigint, text, text, text, text)']
     loop
         execute format('alter function %s set search_path = %I, pg_temp', v_function,
                        current_schema());

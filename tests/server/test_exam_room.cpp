@@ -216,7 +216,20 @@ void TestExamRoom::setupMakesAServerInstallation() {
     QVERIFY(problem.isEmpty());
     QVERIFY(source.seat);
     QCOMPARE(source.server, database.Connection());
+    QVERIFY(!source.pooled);
     QVERIFY(QFileInfo::exists(QDir(seat).filePath(kExamDb)));
+
+    // A seat behind a pooler says so in its settings; only a joining PC can.
+    const QString pooledSeat = dir.filePath(QStringLiteral("pooled"));
+    const Run pooled =
+        Setup({pooledSeat, QStringLiteral("--server"), database.Connection(),
+               QStringLiteral("--join"), QStringLiteral("--seat"), QStringLiteral("--pooled")});
+    QVERIFY2(pooled.exitCode == 0, qPrintable(pooled.err));
+    QVERIFY(ConfiguredDataSource(pooledSeat, &problem).pooled);
+    QCOMPARE(Setup({dir.filePath(QStringLiteral("office")), QStringLiteral("--server"),
+                    database.Connection(), QStringLiteral("--pooled")})
+                 .exitCode,
+             2);
 }
 
 void TestExamRoom::copyKeepsRowsSealsAndPictures() {

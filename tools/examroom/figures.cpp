@@ -89,6 +89,12 @@ double ServerCpuSeconds(pid_t postmaster) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double ProcessCpuSeconds(pid_t pid) {
+    ProcStat stat;
+    return pid > 0 && ReadStat(pid, &stat) ? stat.own / static_cast<double>(sysconf(_SC_CLK_TCK))
+                                           : 0;
+}
+
 double ChildrenCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);

@@ -22,5 +22,7 @@ pid_t PostmasterOf(pid_t backend);
 // Processor seconds (user and system) of a PostgreSQL server: the postmaster,
 // every process it runs now, and what its ended children used.
 double ServerCpuSeconds(pid_t postmaster);
+// Processor seconds (user and system) of one running process; 0 when gone.
+double ProcessCpuSeconds(pid_t pid);
 // Processor seconds of this process's ended and waited-for children.
 double ChildrenCpuSeconds();

@@ -3,7 +3,8 @@
 // answers, progress saves and grading; a tenth of them are killed while
 // answering and continue. Reports the latencies and checks every row after.
 //
-//   KELVO_SERVER=CONNECTION kelvo-examroom --seats N [--window SECONDS] [--seed S] [--keep]
+//   KELVO_SERVER=CONNECTION kelvo-examroom --seats N [--window SECONDS] [--seed S]
+//                                          [--pool CONNECTIONS] [--keep]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,8 @@ namespace {
 
 void PrintUsage() {
     std::fputs(
-        "Usage: kelvo-examroom --seats N [--window SECONDS] [--seed S] [--keep]\n"
+        "Usage: kelvo-examroom --seats N [--window SECONDS] [--seed S] [--pool CONNECTIONS]\n"
+        "                      [--keep]\n"
         "\n"
         "Simulates an exam room of N seats on the PostgreSQL server that KELVO_SERVER\n"
         "names (a libpq connection string of a superuser, on this machine; without it\n"
@@ -37,6 +39,9 @@ void PrintUsage() {
         "progress and submit. A tenth of the seats are killed while answering and\n"
         "restarted at once. Then it checks every row on the server and prints the\n"
         "latencies. Exit status 0 only when every check holds and nothing failed.\n"
+        "--pool puts a PgBouncer in transaction mode (found on the path, in /usr/sbin or\n"
+        "as KELVO_PGBOUNCER) with CONNECTIONS server connections between the seats\n"
+        "and the server, as the README advises for an exam room.\n"
         "--keep leaves the database and the folders for a look afterwards.\n",
         stderr);
 }
@@ -61,6 +66,8 @@ Parsed ParseArguments(QStringList args) {
             o.seats = static_cast<int>(value);
         } else if (args[i] == QLatin1String("--window") && value >= 1 && value <= 3600) {
             o.windowSeconds = static_cast<int>(value);
+        } else if (args[i] == QLatin1String("--pool") && value >= 1 && value <= 1000) {
+            o.pool = static_cast<int>(value);
         } else if (args[i] == QLatin1String("--seed") && value <= 0xffffffffLL) {
             o.seed = static_cast<quint32>(value);
         } else {
@@ -111,8 +118,13 @@ int RunRoom(const RoomOptions& options) {
     clock.start();
     Room room;
     QString error;
-    std::printf("kelvo-examroom: %d seats, window %d s, seed %u\n", options.seats,
-                options.windowSeconds, options.seed);
+    std::printf(
+        "kelvo-examroom: %d seats, window %d s, seed %u, %s\n", options.seats,
+        options.windowSeconds, options.seed,
+        options.pool > 0
+            ? qPrintable(
+                  QStringLiteral("through a pooler of %1 server connections").arg(options.pool))
+            : "each seat connected to the server");
     std::fflush(stdout);
     if (!PrepareRoom(options, &room, &error)) {
         std::fprintf(stderr, "kelvo-examroom: %s\n", qPrintable(error));
@@ -157,8 +169,12 @@ int RunRoom(const RoomOptions& options) {
     }
     std::printf("wall time: %.1f s in all (prepare %.1f s, seats %.1f s)\n",
                 static_cast<double>(clock.elapsed()) / 1000, prepareSeconds, run.wallSeconds);
-    std::printf("processor time while the seats ran: server %.1f s, seats %.1f s\n",
-                run.serverCpuSeconds, run.seatCpuSeconds);
+    std::printf(
+        "processor time while the seats ran: server (with a pooler) %.1f s, seats %.1f s (and %.1f "
+        "s before the "
+        "go: their programs' starts)\n",
+        run.serverCpuSeconds, run.seatCpuSeconds - run.seatStartCpuSeconds,
+        run.seatStartCpuSeconds);
 
     bool allHold = true;
     for (const CheckLine& check : checks) {

@@ -44,6 +44,17 @@ bool Fail(QString* error, const QString& what, const CADOConn& conn) {
     return false;
 }
 
+// kelvo-setup's orders for seat k + 1's folder: an exam seat of the room,
+// through the pooler when there is one.
+QStringList SeatJoinArguments(const Room& room, size_t k) {
+    QStringList arguments{room.seatFolders[k], QStringLiteral("--server"), room.seatConnection,
+                          QStringLiteral("--join"), QStringLiteral("--seat")};
+    if (room.pooler) {
+        arguments << QStringLiteral("--pooled");
+    }
+    return arguments;
+}
+
 // Every seat's folder joined to the server as an exam seat, by kelvo-setup,
 // a few at a time.
 bool JoinSeats(Room* room, QString* error) {
@@ -62,11 +73,8 @@ bool JoinSeats(Room* room, QString* error) {
         while (static_cast<int>(running.size()) >= atOnce) {
             waitOne();
         }
-        const pid_t pid =
-            StartProgram(setup,
-                         {room->seatFolders[k], QStringLiteral("--server"), room->seatConnection,
-                          QStringLiteral("--join"), QStringLiteral("--seat")},
-                         QDir(room->folder).filePath(QStringLiteral("join.log")));
+        const pid_t pid = StartProgram(setup, SeatJoinArguments(*room, k),
+                                       QDir(room->folder).filePath(QStringLiteral("join.log")));
         if (pid < 0) {
             allJoined = false;
             break;
@@ -152,7 +160,9 @@ bool PrepareRoom(const RoomOptions& options, Room* room, QString* error) {
                                                    "name='max_connections'"))
                              .At(0, 0)
                              .toLongLong());
-    const int needed = options.seats * kConnectionsPerSeat + kSpareConnections;
+    // Behind a pooler the seats share its few server connections.
+    const int needed =
+        (options.pool > 0 ? options.pool : options.seats * kConnectionsPerSeat) + kSpareConnections;
     if (room->maxConnections < needed) {
         *error = QStringLiteral(
                      "the server allows %1 connections (max_connections); %2 seats need at least "
@@ -180,6 +190,14 @@ bool PrepareRoom(const RoomOptions& options, Room* room, QString* error) {
     seat[QStringLiteral("dbname")] = room->database;
     seat[QStringLiteral("user")] = kSeatLogin;
     room->seatConnection = ConnectionText(seat);
+    if (options.pool > 0) {
+        room->pooler = std::make_unique<Pooler>();
+        if (!room->pooler->Start(given, room->database, options.pool, options.seats,
+                                 OwnerOf(room->postmaster), error)) {
+            return false;
+        }
+        room->seatConnection = room->pooler->Through(seat);
+    }
 
     QByteArray folder = QDir::temp().filePath(QStringLiteral("kelvo-room.XXXXXX")).toLocal8Bit();
     if (!mkdtemp(folder.data())) {

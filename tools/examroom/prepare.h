@@ -3,13 +3,17 @@
 #include <sys/types.h>
 
 #include <QString>
+#include <memory>
 #include <vector>
+
+#include "pooler.h"
 
 struct RoomOptions {
     int seats = 0;
     int windowSeconds = 0;
     quint32 seed = 1;
     bool keep = false;
+    int pool = 0;    // server connections of a pooler for the seats; 0: none
     QString server;  // the maintenance connection as given (a superuser's)
 };
 
@@ -17,11 +21,12 @@ struct RoomOptions {
 // with the room's exam open now for every seat's examinee, and a working
 // folder per seat joined to it as an exam seat.
 struct Room {
-    QString folder;                 // scratch folder: the admin folder, the seats, logs
-    QString database;               // the room's database on the server
-    QString maintenanceConnection;  // as given
-    QString adminConnection;        // the superuser on the room's database
-    QString seatConnection;         // kSeatLogin on the room's database
+    QString folder;                  // scratch folder: the admin folder, the seats, logs
+    QString database;                // the room's database on the server
+    QString maintenanceConnection;   // as given
+    QString adminConnection;         // the superuser on the room's database
+    QString seatConnection;          // kSeatLogin on the room's database (through the pooler)
+    std::unique_ptr<Pooler> pooler;  // between the seats and the server, with --pool
     qint64 examNo = 0;
     QString paperName;
     int questions = 0;  // questions of the paper

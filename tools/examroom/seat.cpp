@@ -1,6 +1,7 @@
 #include "seat.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -366,7 +367,13 @@ int RunSeat(const SeatOrders& orders) {
         status.Say(QStringLiteral("error opening the data: ") + problem);
         return 1;
     }
-    status.Say(QStringLiteral("ready"));
+    // What the start cost (the program's start, its data opened): on a real
+    // room that is paid on each PC before the exam, apart from the run.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const qint64 startMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    status.Say(QStringLiteral("ready %1").arg(startMs));
     if (orders.goFd >= 0) {
         // The room closes the pipe at its go moment.
         char byte;

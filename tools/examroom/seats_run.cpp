@@ -49,10 +49,13 @@ public:
         }
         WaitUntilReady();
 
-        const double serverBefore = ServerCpuSeconds(m_room.postmaster);
+        const double serverBefore = ServerCpuSeconds(m_room.postmaster) + PoolerCpuSeconds();
         const double seatsBefore = ChildrenCpuSeconds();
-        // The go moment lies a little ahead, so that every seat reads it in time.
-        m_goAt = SteadyNanoseconds() + kSecond / 5;
+        // The go moment lies ahead by the time every seat takes to wake and
+        // read it (a few milliseconds of processor time each, all at once on
+        // this machine's cores): a real room's PCs do not wake on one pipe, and
+        // the first seats must not start in that crowd.
+        m_goAt = SteadyNanoseconds() + kSecond / 5 + qint64(m_options.seats) * 3 * 1000000;
         QFile go(m_goFile);
         if (!go.open(QIODevice::WriteOnly) || go.write(QByteArray::number(m_goAt)) < 0) {
             m_out.problems << QStringLiteral("the go moment cannot be written");
@@ -92,13 +95,22 @@ public:
         Pump(0);
         m_out.wallSeconds = static_cast<double>(SteadyNanoseconds() - m_goAt) / kSecond;
         m_out.seatCpuSeconds = ChildrenCpuSeconds() - seatsBefore;
-        m_out.serverCpuSeconds = ServerCpuSeconds(m_room.postmaster) - serverBefore;
+        for (const SeatRecord& seat : m_out.seats) {
+            m_out.seatStartCpuSeconds += static_cast<double>(seat.startCpuMs) / 1000;
+        }
+        m_out.serverCpuSeconds =
+            ServerCpuSeconds(m_room.postmaster) + PoolerCpuSeconds() - serverBefore;
         ::close(m_statusRead);
         ::close(m_statusWrite);
         return m_out;
     }
 
 private:
+    // The pooler works for the server: its time is the server's.
+    double PoolerCpuSeconds() const {
+        return m_room.pooler ? ProcessCpuSeconds(m_room.pooler->Pid()) : 0;
+    }
+
     qint64 WindowNs() const { return qint64(m_options.windowSeconds) * kSecond; }
 
     bool OpenPipes() {
@@ -230,6 +242,9 @@ private:
         const QString text = parts.mid(3).join(QLatin1Char(' '));
         if (event == QLatin1String("ready")) {
             seat.ready = true;
+            if (life == 0) {
+                seat.startCpuMs = parts.value(3).toLongLong();
+            }
         } else if (event == QLatin1String("entered")) {
             seat.questions = parts.value(3).toInt();
             if (life > 0 && parts.value(4) == QLatin1String("Resumed")) {

@@ -13,6 +13,7 @@ struct SeatRecord {
     pid_t pid = -1;
     int life = 0;  // runs so far minus one
     bool ready = false;
+    qint64 startCpuMs = 0;  // processor time of its first life until ready
     bool running = false;
     bool done = false;  // reported its submission
     int questions = 0;
@@ -30,11 +31,12 @@ struct SeatRecord {
 struct RunOutcome {
     std::vector<SeatRecord> seats;
     int kills = 0;
-    double wallSeconds = 0;       // from the go moment to the last seat's end
-    double seatCpuSeconds = 0;    // every seat process, restarts included
-    double serverCpuSeconds = 0;  // the server's processes in the same time
-    int peakConnections = 0;      // the room database's connections, sampled
-    int peakLockWaits = 0;        // of them waiting for a lock at once, sampled
+    double wallSeconds = 0;          // from the go moment to the last seat's end
+    double seatCpuSeconds = 0;       // every seat process, restarts included
+    double seatStartCpuSeconds = 0;  // of it, the first lives' starts before the go
+    double serverCpuSeconds = 0;     // the server's processes in the same time
+    int peakConnections = 0;         // the room database's connections, sampled
+    int peakLockWaits = 0;           // of them waiting for a lock at once, sampled
     int thinkMs = 0;
     QStringList problems;  // of the room itself
 };

@@ -45,6 +45,7 @@ struct FolderPlan {
     bool server = false;
     QString connection;
     bool seat = false;
+    bool pooled = false;
     InstallationContent addContent;
 };
 
@@ -109,7 +110,7 @@ bool Build(const QDir& build, const FolderPlan& plan, QString* error) {
     if (!plan.server && !FillLastPass(build.filePath(kPersonnelDb), error)) {
         return false;
     }
-    if (plan.server && !WriteServerSetting(build.path(), plan.connection, plan.seat)) {
+    if (plan.server && !WriteServerSetting(build.path(), plan.connection, plan.seat, plan.pooled)) {
         *error =
             QStringLiteral("cannot write %1 (无法写入文件)").arg(build.filePath(kSettingsName));
         return false;
@@ -200,7 +201,7 @@ QStringList FinishMove(const QDir& target, const FolderPlan& plan, QString* erro
         // server they are to use is added.
         if (owned == kSettingsName && QFileInfo::exists(to)) {
             if (plan.server && QFileInfo::exists(from) &&
-                !WriteServerSetting(target.path(), plan.connection, plan.seat)) {
+                !WriteServerSetting(target.path(), plan.connection, plan.seat, plan.pooled)) {
                 *error = QStringLiteral("cannot write %1 (无法写入文件)").arg(to);
                 return {};
             }
@@ -375,6 +376,7 @@ QStringList MakeServerFolder(const ServerTarget& target, const InstallationConte
     plan.server = true;
     plan.connection = target.connection;
     plan.seat = target.seat;
+    plan.pooled = target.pooled;
     plan.addContent = addContent;
     QStringList made;
     WithServerSource(target.connection, [&] {
@@ -689,6 +691,9 @@ QStringList JoinServerInstallation(const ServerTarget& target, QString* error) {
     if (!problem.isEmpty()) {
         *error = problem;
         return {};
+    }
+    if (target.pooled) {
+        UsePooledConnection(target.connection);
     }
     CADOConn conn;
     if (!conn.ConnectServer(target.connection)) {

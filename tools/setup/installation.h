@@ -33,6 +33,8 @@ struct ServerTarget {
     QString folder;
     // The folder is an exam seat's.
     bool seat = false;
+    // The connection goes through a pooler in transaction mode (PgBouncer).
+    bool pooled = false;
 };
 
 // Makes a new installation on an empty server database: every table, LastPass

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "data/schema.h"
 #include "data/private_files.h"
+#include "data/schema.h"
 #include "demo.h"
 #include "installation.h"
 
@@ -21,7 +21,7 @@ void PrintHelp() {
     std::printf(
         "Usage: kelvo-setup DIR [--demo]\n"
         "       kelvo-setup [DIR] --server CONNECTION [--demo | --from OLD]\n"
-        "       kelvo-setup DIR --server CONNECTION --join [--seat]\n"
+        "       kelvo-setup DIR --server CONNECTION --join [--seat] [--pooled]\n"
         "       kelvo-setup --server CONNECTION --upgrade\n"
         "       kelvo-setup --roles-script\n"
         "       kelvo-setup --version | --help\n"
@@ -47,7 +47,9 @@ void PrintHelp() {
         "                                every seal there\n"
         "  --join                        makes DIR a working folder for another PC of an\n"
         "                                existing server installation; --seat makes it an\n"
-        "                                exam seat (only 我要考试)\n"
+        "                                exam seat (only 我要考试); --pooled says that\n"
+        "                                CONNECTION is a pooler in transaction mode\n"
+        "                                (PgBouncer), as an exam room's seats use\n"
         "  --upgrade                     brings the tables of an existing server\n"
         "                                installation up to this version of Kelvo\n"
         "                                (one transaction) and renews the grants\n"
@@ -111,6 +113,7 @@ int main(int argc, char* argv[]) {
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     const bool join = args.removeAll(QStringLiteral("--join")) > 0;
     const bool seat = args.removeAll(QStringLiteral("--seat")) > 0;
+    const bool pooled = args.removeAll(QStringLiteral("--pooled")) > 0;
     QString server;
     QString from;
     if (!TakeValue(args, QStringLiteral("--server"), &server) ||
@@ -121,7 +124,7 @@ int main(int argc, char* argv[]) {
     const bool onServer = !server.isEmpty();
     if (upgrade) {
         // The upgrade touches the server only.
-        if (!onServer || !args.isEmpty() || demo || join || seat || !from.isEmpty()) {
+        if (!onServer || !args.isEmpty() || demo || join || seat || pooled || !from.isEmpty()) {
             PrintHelp();
             return 2;
         }
@@ -140,7 +143,8 @@ int main(int argc, char* argv[]) {
     if (args.size() > 1 || (args.isEmpty() && !onServer) ||
         (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) ||
         (!onServer && (join || seat || !from.isEmpty())) || (join && (demo || !from.isEmpty())) ||
-        (join && args.isEmpty()) || (seat && !join) || (demo && !from.isEmpty())) {
+        (join && args.isEmpty()) || (seat && !join) || (pooled && !join) ||
+        (demo && !from.isEmpty())) {
         PrintHelp();
         return 2;
     }
@@ -161,7 +165,7 @@ int main(int argc, char* argv[]) {
     if (!onServer) {
         made = CreateInstallation(folder, &error, addDemo);
     } else {
-        const ServerTarget target{server, folder, seat};
+        const ServerTarget target{server, folder, seat, pooled};
         if (join) {
             made = JoinServerInstallation(target, &error);
         } else if (!from.isEmpty()) {
