@@ -8,9 +8,9 @@
 // settings file, key "connection" (a libpq connection string or
 // "service=NAME"; no password: that belongs in libpq's password file or
 // service file), key "seat" (1 on an exam seat) and key "pooled" (1 when the
-// connection goes through a pooler in transaction mode, such as PgBouncer). The environment
-// variable KELVO_SERVER (same form) overrides the connection. A reason in *problem when the setting
-// cannot be used.
+// connection goes through a pooler in transaction mode, such as PgBouncer).
+// The environment variable KELVO_SERVER (same form) overrides the
+// connection. A reason in *problem when the setting cannot be used.
 DataSource ConfiguredDataSource(const QString& folder, QString* problem);
 
 // Opens the data of the working folder `folder` for this process: chooses

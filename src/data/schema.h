@@ -17,6 +17,8 @@ class CADOConn;
 //   4  personnel.mdb: ExamAnswer, the answers kept with each result;
 //      exam.mdb: the bank ID of each drawn question in its work tables
 //   5  personnel.mdb: one participant row per name, department, job and exam
+//   6  a server only: the functions the exam seats draw, save and hand in by
+//   7  a server only: those functions renewed, their helpers inlinable
 inline constexpr int kSchemaVersion = 7;
 
 // The three database files of the working folder.
