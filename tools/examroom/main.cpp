@@ -170,11 +170,10 @@ int RunRoom(const RoomOptions& options) {
     std::printf("wall time: %.1f s in all (prepare %.1f s, seats %.1f s)\n",
                 static_cast<double>(clock.elapsed()) / 1000, prepareSeconds, run.wallSeconds);
     std::printf(
-        "processor time while the seats ran: server (with a pooler) %.1f s, seats %.1f s (and %.1f "
-        "s before the "
+        "processor time while the seats ran: server%s %.1f s, seats %.1f s (and %.1f s before the "
         "go: their programs' starts)\n",
-        run.serverCpuSeconds, run.seatCpuSeconds - run.seatStartCpuSeconds,
-        run.seatStartCpuSeconds);
+        room.pooler ? " with its pooler" : "", run.serverCpuSeconds,
+        run.seatCpuSeconds - run.seatStartCpuSeconds, run.seatStartCpuSeconds);
 
     bool allHold = true;
     for (const CheckLine& check : checks) {

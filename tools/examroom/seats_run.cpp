@@ -270,7 +270,7 @@ private:
     void KillDue() {
         const qint64 now = SteadyNanoseconds();
         for (SeatRecord& seat : m_out.seats) {
-            if (seat.running && seat.killAt && now >= seat.killAt && seat.life == 0) {
+            if (seat.running && seat.killAt && now >= seat.killAt && seat.life == 0 && !seat.done) {
                 seat.killAt = 0;
                 if (::kill(seat.pid, SIGKILL) == 0) {
                     seat.killedByRoom = true;
@@ -299,6 +299,11 @@ private:
             SeatRecord& seat = m_out.seats[static_cast<size_t>(k - 1)];
             seat.running = false;
             if (seat.killedByRoom && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+                // A kill that came after the hand-in (its line read only
+                // now) leaves nothing to continue.
+                if (seat.done) {
+                    continue;
+                }
                 // The examinee starts the program again at once.
                 ++m_out.kills;
                 ++seat.life;
