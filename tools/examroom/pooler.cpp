@@ -16,6 +16,7 @@
 
 #include "data/pg_session.h"
 #include "process.h"
+#include "room.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ QString PoolerProgram() {
     if (!onPath.isEmpty()) {
         return onPath;
     }
-    return QStandardPaths::findExecutable(QStringLiteral("pgbouncer"),
-                                          {QStringLiteral("/usr/sbin"),
-                                           QStringLiteral("/usr/local/sbin")});
+    return QStandardPaths::findExecutable(
+        QStringLiteral("pgbouncer"),
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
 }
 
 // A value of pgbouncer.ini's connection strings, quoted as it reads them.
@@ -59,22 +60,20 @@ Pooler::~Pooler() {
     Stop();
 }
 
-bool Pooler::Start(const ConnectionOptions& server, const QString& database,
-                   int serverConnections, int clients, uid_t owner, QString* error) {
+bool Pooler::Start(const ConnectionOptions& server, const QString& database, int serverConnections,
+                   int clients, uid_t owner, QString* error) {
     const QString program = PoolerProgram();
     if (program.isEmpty()) {
         *error = QStringLiteral(
             "--pool needs PgBouncer (the Debian package pgbouncer; or name it in KELVO_PGBOUNCER)");
         return false;
     }
-    QByteArray folder =
-        QDir::temp().filePath(QStringLiteral("kelvo-pool.XXXXXX")).toLocal8Bit();
+    QByteArray folder = QDir::temp().filePath(QStringLiteral("kelvo-pool.XXXXXX")).toLocal8Bit();
     if (!mkdtemp(folder.data())) {
         *error = QStringLiteral("no folder for the pooler in %1").arg(QDir::tempPath());
         return false;
     }
     m_folder = QString::fromLocal8Bit(folder);
-    m_serverConnections = serverConnections;
 
     // The server as the room was given it; the seat's login comes from the
     // seat, trusted on this machine as by the server.
@@ -85,14 +84,14 @@ bool Pooler::Start(const ConnectionOptions& server, const QString& database,
             target += QStringLiteral(" %1=%2").arg(QLatin1String(key), Quoted(found->second));
         }
     }
-    const QString lockWait = QStringLiteral("set lock_timeout = ''%1''")
-                                 .arg(QLatin1String(kServerLockWait));
+    const QString lockWait =
+        QStringLiteral("set lock_timeout = ''%1''").arg(QLatin1String(kServerLockWait));
     const QString dir = m_folder;
     const QString settings =
         QStringLiteral("[databases]\n%1 = %2 connect_query='%3'\n\n[pgbouncer]\n")
             .arg(database, target, lockWait) +
-        QStringLiteral("listen_addr =\nlisten_port = %1\nunix_socket_dir = %2\n").arg(kPoolerPort,
-                                                                                      dir) +
+        QStringLiteral("listen_addr =\nlisten_port = %1\nunix_socket_dir = %2\n")
+            .arg(kPoolerPort, dir) +
         QStringLiteral("auth_type = trust\nauth_file = %1/users.txt\n").arg(dir) +
         QStringLiteral("pool_mode = transaction\ndefault_pool_size = %1\nmax_db_connections = %1\n")
             .arg(serverConnections) +
@@ -100,9 +99,8 @@ bool Pooler::Start(const ConnectionOptions& server, const QString& database,
             .arg(clients + 50)
             .arg(dir);
     const QString ini = QDir(dir).filePath(QStringLiteral("pgbouncer.ini"));
-    if (!WriteText(ini, settings) ||
-        !WriteText(QDir(dir).filePath(QStringLiteral("users.txt")),
-                   QStringLiteral("\"room_seat\" \"\"\n"))) {
+    if (!WriteText(ini, settings) || !WriteText(QDir(dir).filePath(QStringLiteral("users.txt")),
+                                                QStringLiteral("\"%1\" \"\"\n").arg(kSeatLogin))) {
         *error = QStringLiteral("the pooler's settings cannot be written in %1").arg(dir);
         return false;
     }
@@ -115,8 +113,8 @@ bool Pooler::Start(const ConnectionOptions& server, const QString& database,
             return false;
         }
         ::chmod(folder.constData(), 0755);
-        for (const QString& name : {QString(), QStringLiteral("/pgbouncer.ini"),
-                                    QStringLiteral("/users.txt")}) {
+        for (const QString& name :
+             {QString(), QStringLiteral("/pgbouncer.ini"), QStringLiteral("/users.txt")}) {
             if (::chown((dir + name).toLocal8Bit().constData(), owner, user->pw_gid) != 0) {
                 *error = QStringLiteral("the pooler's folder cannot be given to its user");
                 return false;

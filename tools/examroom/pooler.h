@@ -29,14 +29,12 @@ public:
     QString Through(ConnectionOptions seat) const;
 
     pid_t Pid() const { return m_pid; }
-    int ServerConnections() const { return m_serverConnections; }
 
 private:
     void Stop();
 
     pid_t m_pid = -1;
     QString m_folder;
-    int m_serverConnections = 0;
 };
 
 // The operating-system user running process `pid`, or -1.
